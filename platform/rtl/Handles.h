@@ -1,0 +1,93 @@
+#pragma once
+// One RAII template for Windows handles; one alias per kind.
+#include <windows.h>
+
+#include <utility>
+
+namespace rtl {
+
+// Traits: a handle type, its close call, and the value that means "none" (nullptr by default;
+// a handle equal to either nullptr or Invalid() is never closed).
+template <typename Traits>
+class UniqueHandle {
+public:
+    using H = typename Traits::type;
+    UniqueHandle() noexcept = default;
+    explicit UniqueHandle(H h) noexcept : h_(h) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(o.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+        if (this != &o) Reset(o.Release());
+        return *this;
+    }
+    ~UniqueHandle() { Reset(); }
+
+    H Get() const noexcept { return h_; }
+    bool Valid() const noexcept { return h_ != H{} && h_ != Traits::Invalid(); }
+    explicit operator bool() const noexcept { return Valid(); }
+    H Release() noexcept { return std::exchange(h_, H{}); }
+    void Reset(H h = H{}) noexcept {
+        H old = std::exchange(h_, h);
+        if (old != H{} && old != Traits::Invalid()) Traits::Close(old);
+    }
+    // For an out parameter: closes what is held and gives the slot.
+    H* Put() noexcept {
+        Reset();
+        return &h_;
+    }
+
+private:
+    H h_{};
+};
+
+#define RTL_HANDLE_TRAITS(Name, Type, CloseCall, InvalidValue)                  \
+    struct Name {                                                               \
+        using type = Type;                                                      \
+        static type Invalid() noexcept { return InvalidValue; }                 \
+        static void Close(type h) noexcept { CloseCall(h); }                    \
+    }
+
+RTL_HANDLE_TRAITS(FileTraits, HANDLE, CloseHandle, INVALID_HANDLE_VALUE);
+RTL_HANDLE_TRAITS(KernelTraits, HANDLE, CloseHandle, nullptr);
+RTL_HANDLE_TRAITS(KeyTraits, HKEY, RegCloseKey, nullptr);
+RTL_HANDLE_TRAITS(ModuleTraits, HMODULE, FreeLibrary, nullptr);
+RTL_HANDLE_TRAITS(GdiTraits, HGDIOBJ, DeleteObject, nullptr);
+RTL_HANDLE_TRAITS(BitmapTraits, HBITMAP, DeleteObject, nullptr);
+RTL_HANDLE_TRAITS(FontTraits, HFONT, DeleteObject, nullptr);
+RTL_HANDLE_TRAITS(BrushTraits, HBRUSH, DeleteObject, nullptr);
+RTL_HANDLE_TRAITS(PaletteTraits, HPALETTE, DeleteObject, nullptr);
+RTL_HANDLE_TRAITS(DcTraits, HDC, DeleteDC, nullptr);
+RTL_HANDLE_TRAITS(FindTraits, HANDLE, FindClose, INVALID_HANDLE_VALUE);
+RTL_HANDLE_TRAITS(WindowTraits, HWND, DestroyWindow, nullptr);
+RTL_HANDLE_TRAITS(IconTraits, HICON, DestroyIcon, nullptr);
+
+using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelTraits>;
+using UniqueKey = UniqueHandle<KeyTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
+using UniqueGdiObject = UniqueHandle<GdiTraits>;
+using UniqueBitmap = UniqueHandle<BitmapTraits>;
+using UniqueFont = UniqueHandle<FontTraits>;
+using UniqueBrush = UniqueHandle<BrushTraits>;
+using UniquePalette = UniqueHandle<PaletteTraits>;
+using UniqueDc = UniqueHandle<DcTraits>;
+using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+
+// Selects an object into a DC and selects the previous one back when it goes out of scope.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), old_(SelectObject(dc, obj)) {}
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+    ~ScopedSelect() {
+        if (old_) SelectObject(dc_, old_);
+    }
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+}

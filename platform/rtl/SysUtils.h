@@ -1,0 +1,65 @@
+#pragma once
+// The run-time library's exception classes and a few text helpers.
+#include <exception>
+#include <string>
+#include <string_view>
+
+static_assert(sizeof(wchar_t) == 2, "wide strings are UTF-16 on this target");
+
+namespace rtl {
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+// Base of every exception the system raises; carries a wide message.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::wstring message);
+    const std::wstring& Message() const noexcept { return message_; }
+    void SetMessage(std::wstring message);
+    // The class name, as the crash reporter shows it.
+    virtual const char* ClassName() const noexcept { return "Exception"; }
+    const char* what() const noexcept override { return narrow_.c_str(); }
+private:
+    std::wstring message_;
+    std::string narrow_;
+};
+
+#define RTL_EXCEPTION_CLASS(Name, Base)                                       \
+    class Name : public Base {                                                \
+    public:                                                                   \
+        using Base::Base;                                                     \
+        const char* ClassName() const noexcept override { return #Name; }     \
+    }
+
+RTL_EXCEPTION_CLASS(EAbort, Exception);
+RTL_EXCEPTION_CLASS(EConvertError, Exception);
+RTL_EXCEPTION_CLASS(EArgumentException, Exception);
+RTL_EXCEPTION_CLASS(EListError, Exception);
+RTL_EXCEPTION_CLASS(EOutOfResources, Exception);
+RTL_EXCEPTION_CLASS(EInvalidOperation, Exception);
+RTL_EXCEPTION_CLASS(EStreamError, Exception);
+RTL_EXCEPTION_CLASS(EReadError, EStreamError);
+RTL_EXCEPTION_CLASS(EWriteError, EStreamError);
+RTL_EXCEPTION_CLASS(EFOpenError, EStreamError);
+RTL_EXCEPTION_CLASS(EFCreateError, EStreamError);
+
+// A failed Windows call, with its error code.
+class EOSError : public Exception {
+public:
+    EOSError(std::wstring message, unsigned long errorCode);
+    unsigned long ErrorCode() const noexcept { return errorCode_; }
+    const char* ClassName() const noexcept override { return "EOSError"; }
+private:
+    unsigned long errorCode_;
+};
+
+// The system's text for a Windows error code ("" when it has none).
+std::wstring SysErrorMessage(unsigned long errorCode);
+// Raises EOSError for GetLastError(), naming the failed call.
+[[noreturn]] void RaiseLastOSError(std::wstring_view call = {});
+
+// The text of any exception: Message() of ours, what() of the standard ones.
+std::wstring ExceptionMessage(const std::exception& e);
+
+}
