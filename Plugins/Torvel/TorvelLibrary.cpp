@@ -1,9 +1,82 @@
 // The plug-in library: its load and unload, and the exported entry.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include <algorithm>
+#include <cstring>
 
-extern "C" __declspec(dllexport) HRESULT __stdcall KvpInitializeV2(void** aPlugin, const wchar_t*, int, void*) {
-    if (aPlugin) *aPlugin = nullptr;
-    return E_NOTIMPL;
+#include "Plugins/Torvel/uKvpEntryError.h"
+#include "Plugins/Torvel/uTorvelEntry.h"
+#include "Plugins/Torvel/uTorvelLibrary.h"
+#include "Plugins/Torvel/uTorvelPlugin.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/rtl/Interfaced.h"
+
+namespace {
+
+// What the entry hands to the host when it fails; lives on the entry's stack while the
+// structured exception is dispatched.
+struct TEntryError {
+    wchar_t Message[1024] = {};
+    char ClassName[64] = {};
+    HRESULT Status = E_FAIL;
+
+    void Set(const std::wstring& aMessage, const char* aClassName) {
+        size_t n = std::min(aMessage.size(), std::size(Message) - 1);
+        std::wmemcpy(Message, aMessage.data(), n);
+        Message[n] = 0;
+        std::strncpy(ClassName, aClassName, std::size(ClassName) - 1);
+    }
+};
+
+[[noreturn]] void RaiseEntryError(const TEntryError& aError) {
+    const ULONG_PTR args[kKvpEntryExceptionArgs] = {static_cast<ULONG_PTR>(aError.Status),
+                                                    reinterpret_cast<ULONG_PTR>(aError.Message),
+                                                    reinterpret_cast<ULONG_PTR>(aError.ClassName)};
+    for (;;) RaiseException(kKvpEntryExceptionCode, EXCEPTION_NONCONTINUABLE, kKvpEntryExceptionArgs, args);
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE aInstance, DWORD aReason, LPVOID aReserved) {
+    switch (aReason) {
+        case DLL_PROCESS_ATTACH:
+            DisableThreadLibraryCalls(aInstance);
+            try {
+                InitializeTorvelLibrary();
+            } catch (...) {
+                crash::HandleException();
+                return FALSE;  // the host sees a library that would not load, not a crash
+            }
+            return TRUE;
+        case DLL_PROCESS_DETACH:
+            // At process exit other threads are gone and their locks may be held: leave it to the system.
+            if (!aReserved) FinalizeTorvelLibrary();
+            return TRUE;
+        default:
+            return TRUE;
+    }
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall KvpInitializeV2(IKvPlugin** aPlugin, const wchar_t* aRegRoot,
+                                                                   int32_t aLanguageId, IKalVex* aKalVex) {
+    TEntryError error;
+    bool failed = true;
+    try {
+        KvpInitializeV2Impl(aPlugin, aRegRoot, aLanguageId, aKalVex, [] { return new TTorvelPlugin; });
+        failed = false;
+    } catch (const rtl::EOleSysError& e) {
+        error.Set(e.Message(), e.ClassName());
+        error.Status = e.ErrorCode();
+    } catch (const rtl::Exception& e) {
+        error.Set(e.Message(), e.ClassName());
+    } catch (const std::bad_alloc&) {
+        error.Set(L"Out of memory", "EOutOfMemory");
+        error.Status = E_OUTOFMEMORY;
+    } catch (const std::exception& e) {
+        error.Set(rtl::Utf8ToWide(e.what()), "Exception");
+    } catch (...) {
+        error.Set(L"Unknown exception", "Exception");
+    }
+    if (failed) RaiseEntryError(error);
+    return S_OK;
 }
