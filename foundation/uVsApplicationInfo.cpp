@@ -1,0 +1,190 @@
+#include "foundation/uVsApplicationInfo.h"
+
+#include <objbase.h>
+
+#include "foundation/uVsModule.h"
+#include "foundation/uVsSystemInfo.h"
+#include "platform/rtl/Format.h"
+
+namespace {
+
+TVsApplicationInfo* gApplicationInfo = nullptr;
+bool gCreatedSystemInfo = false;
+
+std::wstring WithBackslash(std::wstring aPath) {
+    if (aPath.empty() || aPath.back() != L'\\') aPath += L'\\';
+    return aPath;
+}
+
+std::wstring FolderOf(const std::wstring& aFileName) {
+    size_t slash = aFileName.find_last_of(L"\\:");
+    return slash == std::wstring::npos ? std::wstring() : aFileName.substr(0, slash + 1);
+}
+
+std::wstring ExecutableName() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+bool DirectoryExists(const std::wstring& aPath) {
+    DWORD attributes = GetFileAttributesW(aPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Makes the folder and all missing parents; false when it does not exist afterwards.
+bool ForceDirectories(std::wstring aPath) {
+    while (aPath.size() > 3 && (aPath.back() == L'\\' || aPath.back() == L'/')) aPath.pop_back();
+    if (aPath.empty()) return false;
+    if (DirectoryExists(aPath)) return true;
+    size_t slash = aPath.find_last_of(L"\\/");
+    if (slash != std::wstring::npos && slash > 0) {
+        std::wstring parent = aPath.substr(0, slash);
+        if (parent.size() > 2 || parent.back() != L':') {
+            if (!ForceDirectories(parent)) return false;
+        }
+    }
+    return CreateDirectoryW(aPath.c_str(), nullptr) || DirectoryExists(aPath);
+}
+
+bool IsAbsolutePath(const std::wstring& aPath) {
+    if (aPath.size() >= 3 && iswalpha(aPath[0]) && aPath[1] == L':' && (aPath[2] == L'\\' || aPath[2] == L'/'))
+        return true;
+    return aPath.size() >= 3 && aPath[0] == L'\\' && aPath[1] == L'\\';
+}
+
+std::wstring NewGuidText() {
+    GUID guid;
+    HRESULT hr = CoCreateGuid(&guid);
+    if (FAILED(hr)) throw rtl::EOSError(L"CoCreateGuid failed", static_cast<unsigned long>(hr));
+    wchar_t text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+}
+
+TVsFileStream::TVsFileStream(const std::wstring& aFileName, DWORD aAccess, DWORD aShareMode, DWORD aDisposition,
+                             DWORD aFlags)
+    : THandleStream(CreateFileW(aFileName.c_str(), aAccess, aShareMode, nullptr, aDisposition, aFlags, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw rtl::EFCreateError(rtl::Format(L"Failed to create file \"%s\"!", {aFileName}));
+}
+
+TVsFileStream::~TVsFileStream() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+TVsFileLogOutput::TVsFileLogOutput(std::wstring aFileName) : TVsLogOutput(true), theFileName(std::move(aFileName)) {}
+
+std::wstring TVsFileLogOutput::OldLogName(const std::wstring& aFileName) {
+    size_t dot = aFileName.find_last_of(L".\\:");
+    if (dot == std::wstring::npos || aFileName[dot] != L'.') return aFileName + L".old";
+    return aFileName.substr(0, dot) + L".old" + aFileName.substr(dot);
+}
+
+void TVsFileLogOutput::Print(const std::wstring& aMessage, TVsLogLevel) {
+    if (!theFile) {
+        theFile = std::make_unique<TVsFileStream>(theFileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                                                  FILE_ATTRIBUTE_NORMAL);
+        theFile->Seek(0, rtl::TSeekOrigin::soEnd);
+    }
+    std::string bytes = TVsCodePage::WideStringToCodePage(aMessage + L"\r\n", CP_ACP);
+    theFile->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    FlushFileBuffers(theFile->Handle());
+    if (theFile->Position() > RotationSize) Rotate();
+}
+
+void TVsFileLogOutput::Rotate() {
+    theFile.reset();
+    std::wstring oldName = OldLogName(theFileName);
+    if (GetFileAttributesW(oldName.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(oldName.c_str())) {
+        OutputDebugStringW(rtl::Format(L"Failed to delete old log file %s!\r\n", {oldName}).c_str());
+        return;
+    }
+    if (!MoveFileW(theFileName.c_str(), oldName.c_str()))
+        OutputDebugStringW(rtl::Format(L"Failed to rename log file from %s to %s!\r\n", {theFileName, oldName}).c_str());
+}
+
+void TVsDebugViewLogOutput::Print(const std::wstring& aMessage, TVsLogLevel) {
+    OutputDebugStringW((aMessage + L"\r\n").c_str());
+}
+
+TVsApplicationInfo::TVsApplicationInfo()
+    : theAppPath(WithBackslash(FolderOf(ExecutableName()))),
+      theModuleName(::GetModuleName()),
+      theLog(std::make_unique<TVsLogger>()),
+      theCodePage(std::make_unique<TVsCodePage>()) {
+    ::GetProductVersion(theModuleName, theVersionMajor, theVersionMinor, theVersionRelease, theVersionBuild);
+    theBaseVersion = rtl::Format(L"%d.%d", {theVersionMajor, theVersionMinor});
+}
+
+TVsApplicationInfo::~TVsApplicationInfo() = default;
+
+const std::wstring& TVsApplicationInfo::GetDataPath() {
+    if (theDataPath.empty()) {
+        if (theId.empty()) throw EVsApplicationInfo(L"Application id is not set!");
+        TVsSystemInfo* info = VsSystemInfo();
+        if (!info) throw EVsApplicationInfo(L"Application data path not set!");
+        std::wstring path = info->AppDataPath() + L"Velmar\\" + theId + L"\\";
+        ForceDirectories(path);
+        theDataPath = path;
+    }
+    return theDataPath;
+}
+
+void TVsApplicationInfo::LogToFile() {
+    const std::wstring& path = GetDataPath();
+    if (path.empty()) throw EVsApplicationInfo(L"Application data path not set!");
+    theLog->AddOutput(std::make_unique<TVsFileLogOutput>(path + L"Log.txt"));
+}
+
+void TVsApplicationInfo::LogToDebugView() { theLog->AddOutput(std::make_unique<TVsDebugViewLogOutput>()); }
+
+void TVsApplicationInfo::EnsureWritableDataDirectory(const std::wstring& Directory) {
+    if (!IsAbsolutePath(Directory))
+        throw EVsApplicationInfo(rtl::Format(L"Application data directory must be absolute: %s", {Directory}));
+    if (!ForceDirectories(Directory))
+        throw EVsApplicationInfo(rtl::Format(L"Cannot create application data directory: %s", {Directory}));
+    std::wstring probe = WithBackslash(Directory) + L".write-check-" + NewGuidText();
+    rtl::UniqueFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) rtl::RaiseLastOSError(L"CreateFile");
+    const char zero = 0;
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), &zero, 1, &written, nullptr)) rtl::RaiseLastOSError(L"WriteFile");
+    if (written != 1) throw EVsApplicationInfo(L"Incomplete application data write probe");
+}
+
+void TVsApplicationInfo::GetProductVersion(const std::wstring& aFileName, uint16_t& aMajor, uint16_t& aMinor,
+                                           uint16_t& aRelease, uint16_t& aBuild) {
+    ::GetProductVersion(aFileName, aMajor, aMinor, aRelease, aBuild);
+}
+
+TVsApplicationInfo* VsApplicationInfo() noexcept { return gApplicationInfo; }
+
+void InitializeApplicationInfoUnit() {
+    if (gApplicationInfo) return;
+    bool createdSystemInfo = CreateVsSystemInfo();
+    try {
+        gApplicationInfo = new TVsApplicationInfo();
+    } catch (...) {
+        if (createdSystemInfo) FreeVsSystemInfo();
+        throw;
+    }
+    gCreatedSystemInfo = createdSystemInfo;
+}
+
+void FinalizeApplicationInfoUnit() noexcept {
+    delete gApplicationInfo;
+    gApplicationInfo = nullptr;
+    if (gCreatedSystemInfo) FreeVsSystemInfo();
+    gCreatedSystemInfo = false;
+}
