@@ -1,0 +1,240 @@
+#include "foundation/uVsWindows.h"
+
+#define SECURITY_WIN32
+#include <secext.h>
+
+#include <optional>
+
+#include "foundation/uVsModule.h"
+
+namespace {
+
+using TSetLayeredWindowAttributes = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+TSetLayeredWindowAttributes setLayeredWindowAttributes = nullptr;
+
+std::wstring BufferText(const wchar_t* buffer, size_t capacity) {
+    return std::wstring(buffer, wcsnlen(buffer, capacity));
+}
+
+void StoreResult(bool ok, TVsError* aError) {
+    if (!aError) return;
+    if (ok)
+        aError->SetOK();
+    else
+        aError->SetWindowsLastError();
+}
+
+// "major.minor" with two whole numbers that fit 16 bits; anything else is not a version.
+std::optional<std::pair<uint16_t, uint16_t>> ParseVersion(std::wstring_view name) {
+    auto number = [](std::wstring_view s) -> std::optional<uint16_t> {
+        if (s.empty() || s.size() > 5) return std::nullopt;
+        uint32_t v = 0;
+        for (wchar_t c : s) {
+            if (c < L'0' || c > L'9') return std::nullopt;
+            v = v * 10 + static_cast<uint32_t>(c - L'0');
+        }
+        if (v > 0xFFFF) return std::nullopt;
+        return static_cast<uint16_t>(v);
+    };
+    size_t dot = name.find(L'.');
+    if (dot == std::wstring_view::npos) return std::nullopt;
+    auto major = number(name.substr(0, dot));
+    auto minor = number(name.substr(dot + 1));
+    if (!major || !minor) return std::nullopt;
+    return std::make_pair(*major, *minor);
+}
+
+}  // namespace
+
+void InitializeWindowsUnit() noexcept {
+    if (HMODULE user32 = GetModuleHandleW(L"USER32.DLL"))
+        setLayeredWindowAttributes =
+            reinterpret_cast<TSetLayeredWindowAttributes>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetLayeredWindowAttributes")));
+}
+
+void FinalizeWindowsUnit() noexcept { setLayeredWindowAttributes = nullptr; }
+
+bool TVsWindows::TrackMouseEvent(TRACKMOUSEEVENT& aEventTrack) { return ::TrackMouseEvent(&aEventTrack) != 0; }
+
+bool TVsWindows::SHDeleteKey(HKEY aKey, const std::wstring& aSubKey, TVsError* aError) {
+    LSTATUS rc = ::SHDeleteKeyW(aKey, aSubKey.c_str());
+    if (rc == ERROR_SUCCESS) return true;
+    if (aError) aError->SetWindowsError(static_cast<uint32_t>(rc));
+    return false;
+}
+
+bool TVsWindows::ForceForegroundWindow(HWND aWindow) {
+    if (IsIconic(aWindow)) ShowWindow(aWindow, SW_RESTORE);
+    if (GetForegroundWindow() == aWindow) return true;
+
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExW(&version);
+    const bool attachable =
+        (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 4) ||
+        (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
+         (version.dwMajorVersion > 4 || (version.dwMajorVersion == 4 && version.dwMinorVersion > 0)));
+    if (attachable) {
+        DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+        DWORD windowThread = GetWindowThreadProcessId(aWindow, nullptr);
+        bool inFront = false;
+        if (AttachThreadInput(windowThread, foregroundThread, TRUE)) {
+            BringWindowToTop(aWindow);
+            SetForegroundWindow(aWindow);
+            AttachThreadInput(windowThread, foregroundThread, FALSE);
+            inFront = GetForegroundWindow() == aWindow;
+        }
+        if (!inFront) {
+            DWORD timeout = 0;
+            SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+            SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+            BringWindowToTop(aWindow);
+            SetForegroundWindow(aWindow);
+            SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout)),
+                                  SPIF_SENDCHANGE);
+        }
+    } else {
+        BringWindowToTop(aWindow);
+        SetForegroundWindow(aWindow);
+    }
+    return GetForegroundWindow() == aWindow;
+}
+
+std::wstring TVsWindows::GetUserGUID(TVsError* aError) {
+    std::wstring result;
+    wchar_t wide[512] = {};
+    ULONG size = 512;
+    if (GetUserNameExW(NameUniqueId, wide, &size) && wide[0] != L'\0') result = BufferText(wide, 512);
+
+    bool emptyAnsi = false;
+    if (result.empty()) {
+        char ansi[512] = {};
+        size = 512;
+        if (GetUserNameExA(NameUniqueId, ansi, &size)) {
+            int len = static_cast<int>(strnlen(ansi, 512));
+            if (len > 0) {
+                int n = MultiByteToWideChar(CP_ACP, 0, ansi, len, nullptr, 0);
+                result.resize(static_cast<size_t>(n));
+                MultiByteToWideChar(CP_ACP, 0, ansi, len, result.data(), n);
+            } else {
+                emptyAnsi = true;
+            }
+        }
+    }
+
+    if (aError) {
+        if (!result.empty())
+            aError->SetOK();
+        else if (emptyAnsi)
+            aError->SetError(vseFailed);
+        else
+            aError->SetWindowsLastError();
+    }
+    return result;
+}
+
+std::wstring TVsWindows::GetUserName(TVsError* aError) {
+    wchar_t buffer[512] = {};
+    ULONG size = 512;
+    bool ok = GetUserNameExW(NameSamCompatible, buffer, &size) != 0;
+    std::wstring result = ok ? BufferText(buffer, 512) : std::wstring();
+    StoreResult(ok, aError);
+    return result;
+}
+
+std::wstring TVsWindows::GetComputerName(TVsError* aError) {
+    wchar_t buffer[512] = {};
+    DWORD size = 512;
+    bool ok = ::GetComputerNameW(buffer, &size) != 0;
+    std::wstring result = ok ? BufferText(buffer, 512) : std::wstring();
+    StoreResult(ok, aError);
+    return result;
+}
+
+bool TVsWindows::SetLayeredWindowAttributes(HWND Hwnd, COLORREF crKey, uint8_t bAlpha, uint32_t dwFlags) {
+    if (!setLayeredWindowAttributes) return false;
+    return setLayeredWindowAttributes(Hwnd, crKey, bAlpha, dwFlags) != 0;
+}
+
+int32_t TVsRegistry::ReadIntegerDef(std::wstring_view aKey, int32_t aDefault) const noexcept {
+    try {
+        if (ValueExists(aKey)) return ReadInteger(aKey);
+    } catch (...) {
+    }
+    return aDefault;
+}
+
+long double TVsRegistry::ReadFloatDef(std::wstring_view aKey, long double aDefault) const noexcept {
+    try {
+        if (ValueExists(aKey)) return ReadFloat(aKey);
+    } catch (...) {
+    }
+    return aDefault;
+}
+
+bool TVsRegistry::ReadBoolDef(std::wstring_view aKey, bool aDefault) const noexcept {
+    try {
+        if (ValueExists(aKey)) return ReadBool(aKey);
+    } catch (...) {
+    }
+    return aDefault;
+}
+
+std::wstring TVsRegistry::ReadStringDef(std::wstring_view aKey, const std::wstring& aDefault) const {
+    try {
+        if (ValueExists(aKey)) return ReadString(aKey);
+    } catch (const rtl::Exception&) {
+    }
+    return aDefault;
+}
+
+int64_t TVsRegistry::ReadInt64Def(std::wstring_view aKey, int64_t aDefault) const noexcept {
+    try {
+        if (ValueExists(aKey)) return ReadInt64(aKey);
+    } catch (...) {
+    }
+    return aDefault;
+}
+
+bool TVsRegistry::DeleteTree(std::wstring_view aKey) {
+    HKEY base = CurrentKey() ? CurrentKey() : RootKey();
+    if (!aKey.empty() && aKey.front() == L'\\') {
+        aKey.remove_prefix(1);
+        base = RootKey();
+    }
+    return TVsWindows::SHDeleteKey(base, std::wstring(aKey), nullptr);
+}
+
+bool TVsRegistry::OpenAppRootKey(std::wstring_view aAppBaseRootKey, std::wstring& aVersion) {
+    uint16_t major = 0, minor = 0, release = 0, build = 0;
+    GetProductVersion(GetModuleName(), major, minor, release, build);
+    return OpenAppRootKey(aAppBaseRootKey, aVersion, major, minor);
+}
+
+bool TVsRegistry::OpenAppRootKey(std::wstring_view aAppBaseRootKey, std::wstring& aVersion, uint16_t aMajor,
+                                 uint16_t aMinor) {
+    aVersion = std::to_wstring(aMajor) + L"." + std::to_wstring(aMinor);
+    if (!OpenKey(aAppBaseRootKey, false)) return false;
+    if (OpenKey(aVersion, false)) return true;
+
+    // A failed open leaves the application key current.
+    rtl::TStringList names;
+    GetKeyNames(names);
+    // Versions compare as numbers (10.0 is newer than 9.0); names that are no version are skipped.
+    const uint32_t running = (uint32_t{aMajor} << 16) | aMinor;
+    std::optional<uint32_t> best;
+    std::wstring bestName;
+    for (const auto& name : names) {
+        auto v = ParseVersion(name);
+        if (!v) continue;
+        uint32_t value = (uint32_t{v->first} << 16) | v->second;
+        if (value < running && (!best || value > *best)) {
+            best = value;
+            bestName = name;
+        }
+    }
+    if (!best || !OpenKey(bestName, false)) return false;
+    aVersion = bestName;
+    return true;
+}

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/StringList.h"
+
+using rtl::TStringList;
+
+TEST(StringList, SortIgnoresCaseAndComparesAsText) {
+    TStringList list;
+    for (const wchar_t* s : {L"beta", L"10.0", L"Alpha", L"9.0", L"alpha2", L"2.4"}) list.Add(s);
+    list.Sort();
+    EXPECT_EQ(list.Text(), L"10.0\r\n2.4\r\n9.0\r\nAlpha\r\nalpha2\r\nbeta\r\n");
+    EXPECT_EQ(list.IndexOf(L"BETA"), 5);
+    EXPECT_EQ(list.IndexOf(L"gamma"), -1);
+    EXPECT_THROW(list[6], rtl::EListError);
+    EXPECT_THROW(list.Delete(-1), rtl::EListError);
+}
+
+TEST(StringList, TextSplitsAtEveryLineBreak) {
+    TStringList list;
+    list.SetText(L"a\r\nb\nc\rd\r\n\r\ne");
+    EXPECT_EQ(list.Text(), L"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
+    list.SetText(L"one\r\n");
+    EXPECT_EQ(list.Count(), 1);
+    list.Insert(0, L"zero");
+    list.Put(1, L"uno");
+    EXPECT_EQ(list.Text(), L"zero\r\nuno\r\n");
+}
+
+TEST(StringList, SaveToStreamInAnsiOrUtf8WithMark) {
+    TStringList list;
+    list.Add(L"x\u00e9");
+    rtl::TMemoryStream ansi, utf8;
+    list.SaveToStream(utf8, rtl::TStringEncoding::seUtf8);
+    EXPECT_EQ(utf8.Bytes(), (std::vector<uint8_t>{0xEF, 0xBB, 0xBF, 'x', 0xC3, 0xA9, '\r', '\n'}));
+    list.SaveToStream(ansi);
+    ASSERT_EQ(ansi.Bytes().size(), 4u);  // one byte per character in any ANSI code page here
+    EXPECT_EQ(ansi.Bytes()[0], 'x');
+}
