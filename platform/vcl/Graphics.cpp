@@ -1,0 +1,756 @@
+#include "platform/vcl/Graphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vcl {
+
+COLORREF ColorToRGB(TColor Color) noexcept {
+    if (Color < 0) return GetSysColor(Color & 0xFF);
+    return static_cast<COLORREF>(Color);
+}
+
+namespace {
+
+// A screen device context for the length of one call.
+class ScreenDc {
+public:
+    ScreenDc() : dc_(GetDC(nullptr)) {
+        if (!dc_) throw rtl::EOutOfResources(L"Out of system resources");
+    }
+    ~ScreenDc() { ReleaseDC(nullptr, dc_); }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC Get() const noexcept { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// A memory device context with one bitmap selected for the length of one call.
+class MemoryDc {
+public:
+    explicit MemoryDc(HGDIOBJ bitmap) : dc_(CreateCompatibleDC(nullptr)) {
+        if (!dc_) throw rtl::EOutOfResources(L"Out of system resources");
+        old_ = SelectObject(dc_.Get(), bitmap);
+    }
+    ~MemoryDc() {
+        if (old_) SelectObject(dc_.Get(), old_);
+    }
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    HDC Get() const noexcept { return dc_.Get(); }
+
+private:
+    rtl::UniqueDc dc_;
+    HGDIOBJ old_ = nullptr;
+};
+
+struct BitmapInfo256 {
+    BITMAPINFOHEADER Header;
+    RGBQUAD Colors[256];
+};
+
+constexpr DWORD kMask565[3] = {0xF800, 0x07E0, 0x001F};
+
+int64_t StrideOf(int width, int bitCount) { return ((int64_t(width) * bitCount + 31) / 32) * 4; }
+
+std::vector<RGBQUAD> PaletteColours(HPALETTE palette) {
+    std::vector<RGBQUAD> out;
+    if (!palette) return out;
+    PALETTEENTRY entries[256];
+    UINT n = GetPaletteEntries(palette, 0, 256, entries);
+    for (UINT i = 0; i < n; ++i) out.push_back({entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0});
+    return out;
+}
+
+HPALETTE PaletteFromColours(const RGBQUAD* colours, int count) {
+    if (count <= 0) return nullptr;
+    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * count);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(count);
+    for (int i = 0; i < count; ++i)
+        lp->palPalEntry[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
+    return CreatePalette(lp);
+}
+
+HPALETTE CopyPaletteHandle(HPALETTE palette) {
+    auto colours = PaletteColours(palette);
+    return PaletteFromColours(colours.data(), static_cast<int>(colours.size()));
+}
+
+std::vector<RGBQUAD> DefaultColours(int bitCount) {
+    std::vector<RGBQUAD> out;
+    if (bitCount == 1) {
+        out = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    } else if (bitCount == 4) {
+        static constexpr COLORREF vga[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                             0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                             0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+        for (COLORREF c : vga) out.push_back({GetBValue(c), GetGValue(c), GetRValue(c), 0});
+    } else if (bitCount == 8) {
+        ScreenDc screen;
+        rtl::UniquePalette halftone(CreateHalftonePalette(screen.Get()));
+        out = PaletteColours(halftone.Get());
+        out.resize(256, RGBQUAD{0, 0, 0, 0});
+    }
+    return out;
+}
+
+TPixelFormat FormatOfBits(int bits, bool is565) {
+    switch (bits) {
+        case 1: return pf1bit;
+        case 4: return pf4bit;
+        case 8: return pf8bit;
+        case 16: return is565 ? pf16bit : pf15bit;
+        case 24: return pf24bit;
+        case 32: return pf32bit;
+        default: return pfCustom;
+    }
+}
+
+int ScreenBits() {
+    ScreenDc screen;
+    return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
+}
+
+}  // namespace
+
+int PixelFormatBits(TPixelFormat Format) {
+    switch (Format) {
+        case pf1bit: return 1;
+        case pf4bit: return 4;
+        case pf8bit: return 8;
+        case pf15bit:
+        case pf16bit: return 16;
+        case pf24bit: return 24;
+        case pf32bit: return 32;
+        case pfDevice: {
+            int bits = ScreenBits();
+            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ? bits : 32;
+        }
+        default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TCanvas
+
+TCanvas::~TCanvas() { DeselectObjects(); }
+
+HDC TCanvas::Handle() {
+    if (!dc_) CreateHandle();
+    if (!dc_) throw rtl::EInvalidOperation(L"Canvas does not allow drawing");
+    return dc_;
+}
+
+void TCanvas::SetHandle(HDC dc) {
+    if (dc == dc_) return;
+    DeselectObjects();
+    dc_ = dc;
+}
+
+void TCanvas::DeselectObjects() noexcept {
+    if (dc_) {
+        if (oldPen_) SelectObject(dc_, oldPen_);
+        if (oldBrush_) SelectObject(dc_, oldBrush_);
+        if (oldFont_) SelectObject(dc_, oldFont_);
+    }
+    oldPen_ = oldBrush_ = oldFont_ = nullptr;
+    penObj_.Reset();
+    brushObj_.Reset();
+    fontObj_.Reset();
+}
+
+HDC TCanvas::Required(uint8_t state) {
+    HDC dc = Handle();
+    // Select the new object first, so the one it replaces is free to be deleted.
+    auto install = [dc](rtl::UniqueGdiObject& slot, HGDIOBJ made, HGDIOBJ& old) {
+        if (!made) throw rtl::EOutOfResources(L"Out of system resources");
+        HGDIOBJ previous = SelectObject(dc, made);
+        if (!old) old = previous;
+        slot.Reset(made);
+    };
+    if ((state & sPen) && (!penObj_ || !(madePen_ == pen_))) {
+        static constexpr int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+        install(penObj_, CreatePen(styles[pen_.Style], pen_.Width, ColorToRGB(pen_.Color)), oldPen_);
+        madePen_ = pen_;
+    }
+    if ((state & sBrush) && (!brushObj_ || !(madeBrush_ == brush_))) {
+        LOGBRUSH lb{brush_.Style == bsClear ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID),
+                    ColorToRGB(brush_.Color), 0};
+        install(brushObj_, CreateBrushIndirect(&lb), oldBrush_);
+        madeBrush_ = brush_;
+    }
+    if (state & sFont) {
+        if (!fontObj_ || !(madeFont_ == font_)) {
+            HFONT f = CreateFontW(font_.Height, 0, 0, 0, (font_.Style & fsBold) ? FW_BOLD : FW_NORMAL,
+                                  (font_.Style & fsItalic) != 0, (font_.Style & fsUnderline) != 0,
+                                  (font_.Style & fsStrikeOut) != 0, font_.Charset, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, font_.Name.c_str());
+            install(fontObj_, f, oldFont_);
+            madeFont_ = font_;
+        }
+        SetTextColor(dc, ColorToRGB(font_.Color));
+    }
+    return dc;
+}
+
+void TCanvas::FillRect(const RECT& Rect) {
+    HDC dc = Required(sBrush);
+    ::FillRect(dc, &Rect, static_cast<HBRUSH>(brushObj_.Get()));
+}
+
+void TCanvas::FrameRect(const RECT& Rect) {
+    HDC dc = Required(sBrush);
+    ::FrameRect(dc, &Rect, static_cast<HBRUSH>(brushObj_.Get()));
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) { ::Rectangle(Required(sPen | sBrush), X1, Y1, X2, Y2); }
+
+void TCanvas::MoveTo(int X, int Y) { MoveToEx(Handle(), X, Y, nullptr); }
+
+void TCanvas::LineTo(int X, int Y) { ::LineTo(Required(sPen), X, Y); }
+
+POINT TCanvas::PenPos() {
+    POINT p{};
+    GetCurrentPositionEx(Handle(), &p);
+    return p;
+}
+
+void TCanvas::TextOut(int X, int Y, const std::wstring& Text) {
+    HDC dc = Required(sFont | sBrush);
+    SetBkMode(dc, brush_.Style == bsClear ? TRANSPARENT : OPAQUE);
+    SetBkColor(dc, ColorToRGB(brush_.Color));
+    ExtTextOutW(dc, X, Y, 0, nullptr, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+}
+
+void TCanvas::TextRect(const RECT& Rect, int X, int Y, const std::wstring& Text) {
+    HDC dc = Required(sFont | sBrush);
+    SetBkMode(dc, brush_.Style == bsClear ? TRANSPARENT : OPAQUE);
+    SetBkColor(dc, ColorToRGB(brush_.Color));
+    UINT options = ETO_CLIPPED | (brush_.Style == bsClear ? 0 : ETO_OPAQUE);
+    ExtTextOutW(dc, X, Y, options, &Rect, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+}
+
+SIZE TCanvas::TextExtent(const std::wstring& Text) {
+    SIZE s{};
+    GetTextExtentPoint32W(Required(sFont), Text.c_str(), static_cast<int>(Text.size()), &s);
+    return s;
+}
+
+TColor TCanvas::Pixel(int X, int Y) { return static_cast<TColor>(GetPixel(Handle(), X, Y)); }
+
+void TCanvas::SetPixel(int X, int Y, TColor Color) { ::SetPixel(Handle(), X, Y, ColorToRGB(Color)); }
+
+void TCanvas::Draw(int X, int Y, TGraphic& Graphic) {
+    if (Graphic.Empty()) return;
+    Graphic.Draw(*this, RECT{X, Y, X + Graphic.Width(), Y + Graphic.Height()});
+}
+
+void TCanvas::StretchDraw(const RECT& Rect, TGraphic& Graphic) {
+    if (Graphic.Empty()) return;
+    Graphic.Draw(*this, Rect);
+}
+
+void TCanvas::CopyRect(const RECT& Dest, TCanvas& Source, const RECT& SourceRect) {
+    HDC dst = Required(sBrush);
+    StretchBlt(dst, Dest.left, Dest.top, Dest.right - Dest.left, Dest.bottom - Dest.top, Source.Handle(),
+               SourceRect.left, SourceRect.top, SourceRect.right - SourceRect.left,
+               SourceRect.bottom - SourceRect.top, CopyMode);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TGraphic
+
+void TGraphic::SetTransparent(bool Value) {
+    if (Value == transparent_) return;
+    transparent_ = Value;
+    Changed(this);
+}
+
+void TGraphic::SetModified(bool Value) {
+    if (Value)
+        Changed(this);
+    else
+        modified_ = false;
+}
+
+void TGraphic::Changed(rtl::TPersistent*) {
+    modified_ = true;
+    if (OnChange) OnChange(this);
+}
+
+void TGraphic::Progress(rtl::TPersistent* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                        const RECT& R, const std::wstring& Msg) {
+    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
+void TGraphic::LoadFromFile(const std::wstring& FileName) {
+    rtl::TFileStream stream(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const std::wstring& FileName) {
+    rtl::TFileStream stream(FileName, rtl::fmCreate);
+    SaveToStream(stream);
+}
+
+bool TGraphic::Equals(TGraphic* Graphic) {
+    if (Graphic == this) return true;
+    if (!Graphic || Graphic->ClassType() != ClassType()) return false;
+    if (Empty() || Graphic->Empty()) return Empty() && Graphic->Empty();
+    rtl::TMemoryStream mine, theirs;
+    SaveToStream(mine);
+    Graphic->SaveToStream(theirs);
+    return mine.Bytes() == theirs.Bytes();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TBitmapCanvas
+
+TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
+
+void TBitmapCanvas::CreateHandle() {
+    rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) throw rtl::EOutOfResources(L"Out of system resources");
+    oldBitmap_ = owner_.Handle() ? SelectObject(dc.Get(), owner_.Handle()) : nullptr;
+    memDc_ = std::move(dc);
+    SetHandle(memDc_.Get());
+}
+
+void TBitmapCanvas::FreeContext() noexcept {
+    if (!memDc_) return;
+    SetHandle(nullptr);
+    if (oldBitmap_) SelectObject(memDc_.Get(), oldBitmap_);
+    oldBitmap_ = nullptr;
+    memDc_.Reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TBitmap
+
+struct TBitmap::Section {
+    rtl::UniqueGdiObject Handle;
+    void* Bits = nullptr;
+    int Width = 0, Height = 0, BitCount = 0;
+    bool TopDown = false, Is565 = false;
+};
+
+// A new zeroed section; colours are used for palette formats (missing entries are black).
+void TBitmap::MakeSection(Section& s, int width, int height, int bitCount, bool is565, bool topDown,
+                        const std::vector<RGBQUAD>& colours) {
+    if (width <= 0 || height <= 0) throw EInvalidGraphic(L"Invalid image dimensions");
+    if (StrideOf(width, bitCount) * height > 0x7FFFFFFF) throw rtl::EOutOfResources(L"Out of system resources");
+    BitmapInfo256 bi{};
+    bi.Header.biSize = sizeof(BITMAPINFOHEADER);
+    bi.Header.biWidth = width;
+    bi.Header.biHeight = topDown ? -height : height;
+    bi.Header.biPlanes = 1;
+    bi.Header.biBitCount = static_cast<WORD>(bitCount);
+    bi.Header.biCompression = is565 ? BI_BITFIELDS : BI_RGB;
+    if (is565) {
+        std::memcpy(bi.Colors, kMask565, sizeof kMask565);
+    } else if (bitCount <= 8) {
+        size_t n = std::min<size_t>(colours.size(), size_t(1) << bitCount);
+        std::copy_n(colours.begin(), n, bi.Colors);
+        bi.Header.biClrUsed = static_cast<DWORD>(1u << bitCount);
+    }
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        throw rtl::EOutOfResources(L"Out of system resources");
+    }
+    s.Handle.Reset(h);
+    s.Bits = bits;
+    s.Width = width;
+    s.Height = height;
+    s.BitCount = bitCount;
+    s.TopDown = topDown;
+    s.Is565 = is565;
+}
+
+TBitmap::TBitmap() : canvas_(*this) {}
+
+TBitmap::~TBitmap() { canvas_.FreeContext(); }
+
+int TBitmap::Stride() const noexcept { return static_cast<int>(StrideOf(width_, bitCount_)); }
+
+void TBitmap::Clear() noexcept {
+    canvas_.FreeContext();
+    section_.Reset();
+    bits_ = nullptr;
+    width_ = height_ = bitCount_ = 0;
+    topDown_ = bitfields565_ = false;
+}
+
+void TBitmap::Install(Section&& s) {
+    canvas_.FreeContext();
+    section_ = std::move(s.Handle);
+    bits_ = s.Bits;
+    width_ = s.Width;
+    height_ = s.Height;
+    bitCount_ = s.BitCount;
+    topDown_ = s.TopDown;
+    bitfields565_ = s.Is565;
+}
+
+void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepContent) {
+    if (width < 0 || height < 0) throw EInvalidGraphic(L"Invalid image dimensions");
+    if (width == 0 || height == 0) {
+        Clear();
+        return;
+    }
+    int bits = PixelFormatBits(format);
+    if (bits == 0) throw EInvalidGraphic(L"Unsupported pixel format");
+    bool is565 = format == pf16bit || (format == pfDevice && bits == 16);
+    std::vector<RGBQUAD> colours;
+    if (bits <= 8) {
+        if (section_ && bitCount_ == bits) {
+            colours.resize(256);
+            colours.resize(GetDIBColorTable(canvas_.Handle(), 0, 256, colours.data()));
+        } else if (palette_) {
+            colours = PaletteColours(palette_.Get());
+        }
+        if (colours.empty()) colours = DefaultColours(bits);
+    }
+    Section s;
+    MakeSection(s, width, height, bits, is565, false, colours);
+    if (keepContent && section_) {
+        GdiFlush();
+        int rows = std::min(height, height_);
+        if (bits == bitCount_ && is565 == bitfields565_) {
+            // Same layout: copy the rows, alpha bytes included, which a blit may not keep.
+            int newStride = static_cast<int>(StrideOf(width, bits));
+            int n = std::min(newStride, Stride());
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(static_cast<uint8_t*>(s.Bits) + int64_t(height - 1 - r) * newStride, ScanLine(r), n);
+        } else {
+            MemoryDc target(s.Handle.Get());
+            BitBlt(target.Get(), 0, 0, std::min(width, width_), rows, canvas_.Handle(), 0, 0, SRCCOPY);
+            GdiFlush();
+        }
+    }
+    Install(std::move(s));
+    if (bits > 8) palette_.Reset();
+}
+
+void TBitmap::SetSize(int AWidth, int AHeight) {
+    if (AWidth == width_ && AHeight == height_) return;
+    Recreate(AWidth, AHeight, pixelFormat_, true);
+    Changed(this);
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+    if (Value == pixelFormat_) return;
+    if (Value == pfCustom) throw EInvalidGraphic(L"Unsupported pixel format");
+    if (section_) Recreate(width_, height_, Value, true);
+    pixelFormat_ = Value;
+    Changed(this);
+}
+
+void TBitmap::SetAlphaFormat(TAlphaFormat Value) {
+    if (Value == alphaFormat_) return;
+    alphaFormat_ = Value;
+    Changed(this);
+}
+
+void* TBitmap::ScanLine(int Row) {
+    if (!section_ || Row < 0 || Row >= height_) throw EInvalidGraphicOperation(L"Scan line index out of range");
+    GdiFlush();
+    int physical = topDown_ ? Row : height_ - 1 - Row;
+    return static_cast<uint8_t*>(bits_) + int64_t(physical) * Stride();
+}
+
+void TBitmap::SetHandle(HBITMAP Value) {
+    if (Value == Handle()) return;
+    if (!Value) {
+        Clear();
+        Changed(this);
+        return;
+    }
+    rtl::UniqueGdiObject owned(Value);
+    DIBSECTION ds{};
+    Section s;
+    if (GetObjectW(Value, sizeof ds, &ds) == sizeof ds && ds.dsBm.bmBits) {
+        s.Handle = std::move(owned);
+        s.Bits = ds.dsBm.bmBits;
+        s.Width = ds.dsBmih.biWidth;
+        s.Height = std::abs(ds.dsBmih.biHeight);
+        s.BitCount = ds.dsBmih.biBitCount;
+        s.TopDown = ds.dsBmih.biHeight < 0;
+        s.Is565 = ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] == 0x07E0;
+    } else {
+        BITMAP bm{};
+        if (!GetObjectW(Value, sizeof bm, &bm)) throw EInvalidGraphic(L"Invalid bitmap handle");
+        int bits = bm.bmBitsPixel * bm.bmPlanes;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24) bits = 32;
+        MakeSection(s, bm.bmWidth, bm.bmHeight, bits, bits == 16, false, {});
+        BitmapInfo256 bi{};
+        bi.Header.biSize = sizeof(BITMAPINFOHEADER);
+        bi.Header.biWidth = bm.bmWidth;
+        bi.Header.biHeight = bm.bmHeight;
+        bi.Header.biPlanes = 1;
+        bi.Header.biBitCount = static_cast<WORD>(bits);
+        bi.Header.biCompression = bits == 16 ? BI_BITFIELDS : BI_RGB;
+        if (bits == 16) std::memcpy(bi.Colors, kMask565, sizeof kMask565);
+        ScreenDc screen;
+        GetDIBits(screen.Get(), Value, 0, bm.bmHeight, s.Bits, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
+        if (bits <= 8) {
+            MemoryDc dc(s.Handle.Get());
+            SetDIBColorTable(dc.Get(), 0, 1u << bits, bi.Colors);
+        }
+    }
+    Install(std::move(s));
+    pixelFormat_ = FormatOfBits(bitCount_, bitfields565_);
+    if (bitCount_ > 8) palette_.Reset();
+    Changed(this);
+}
+
+HBITMAP TBitmap::ReleaseHandle() {
+    canvas_.FreeContext();
+    HBITMAP h = static_cast<HBITMAP>(section_.Release());
+    Clear();
+    return h;
+}
+
+HPALETTE TBitmap::Palette() const {
+    if (!palette_ && section_ && bitCount_ <= 8) {
+        RGBQUAD colours[256];
+        UINT n = GetDIBColorTable(const_cast<TBitmapCanvas&>(canvas_).Handle(), 0, 256, colours);
+        palette_.Reset(PaletteFromColours(colours, static_cast<int>(n)));
+    }
+    return palette_.Get();
+}
+
+void TBitmap::SetPalette(HPALETTE Value) {
+    if (Value == palette_.Get()) return;
+    palette_.Reset(Value);
+    if (section_ && bitCount_ <= 8 && Value) {
+        auto colours = PaletteColours(Value);
+        SetDIBColorTable(canvas_.Handle(), 0, static_cast<UINT>(std::min<size_t>(colours.size(), 1u << bitCount_)),
+                         colours.data());
+    }
+    PaletteModified = true;
+    Changed(this);
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode Value) {
+    if (Value == transparentMode_) return;
+    if (Value == tmAuto) transparentColor_ = clDefault;
+    transparentMode_ = Value;
+    Changed(this);
+}
+
+TColor TBitmap::TransparentColor() const {
+    if (transparentMode_ == tmFixed && transparentColor_ != clDefault) return transparentColor_;
+    if (Empty()) return clDefault;
+    return static_cast<TColor>(GetPixel(const_cast<TBitmapCanvas&>(canvas_).Handle(), 0, height_ - 1));
+}
+
+void TBitmap::SetTransparentColor(TColor Value) {
+    transparentColor_ = Value;
+    transparentMode_ = Value == clDefault ? tmAuto : tmFixed;
+    Changed(this);
+}
+
+void TBitmap::Assign(const rtl::TPersistent* Source) {
+    if (!Source) {
+        Clear();
+        palette_.Reset();
+        Changed(this);
+        return;
+    }
+    auto* src = dynamic_cast<const TBitmap*>(Source);
+    if (!src) {
+        TGraphic::Assign(Source);
+        return;
+    }
+    if (src == this) return;
+    if (src->section_) {
+        std::vector<RGBQUAD> colours;
+        auto& srcCanvas = const_cast<TBitmapCanvas&>(src->canvas_);
+        if (src->bitCount_ <= 8) {
+            colours.resize(256);
+            colours.resize(GetDIBColorTable(srcCanvas.Handle(), 0, 256, colours.data()));
+        }
+        Section s;
+        MakeSection(s, src->width_, src->height_, src->bitCount_, src->bitfields565_, src->topDown_, colours);
+        GdiFlush();
+        std::memcpy(s.Bits, src->bits_, size_t(src->Stride()) * src->height_);
+        Install(std::move(s));
+    } else {
+        Clear();
+    }
+    pixelFormat_ = src->pixelFormat_;
+    alphaFormat_ = src->alphaFormat_;
+    palette_.Reset(src->palette_ ? CopyPaletteHandle(src->palette_.Get()) : nullptr);
+    transparentMode_ = src->transparentMode_;
+    transparentColor_ = src->transparentColor_;
+    TGraphic::SetTransparent(src->Transparent());
+    Changed(this);
+}
+
+void TBitmap::LoadFromStream(rtl::TStream& Stream) {
+    const int64_t start = Stream.Position();
+    BITMAPFILEHEADER fh{};
+    Stream.ReadBuffer(&fh, sizeof fh);
+    if (fh.bfType != 0x4D42) throw EInvalidGraphic(L"Bitmap image is not valid");
+    uint8_t header[sizeof(BITMAPV5HEADER)] = {};
+    DWORD headerSize = 0;
+    Stream.ReadBuffer(&headerSize, 4);
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > 4096) throw EInvalidGraphic(L"Bitmap image is not valid");
+    std::memcpy(header, &headerSize, 4);
+    DWORD kept = std::min<DWORD>(headerSize, sizeof header);
+    Stream.ReadBuffer(header + 4, static_cast<int32_t>(kept - 4));
+    if (headerSize > kept) Stream.Seek(headerSize - kept, rtl::TSeekOrigin::soCurrent);
+    BITMAPINFOHEADER bih;
+    std::memcpy(&bih, header, sizeof bih);
+    const int bits = bih.biBitCount;
+    const bool bitfields = bih.biCompression == BI_BITFIELDS;
+    if (bih.biPlanes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+        (bih.biCompression != BI_RGB && !(bitfields && (bits == 16 || bits == 32))) || bih.biWidth <= 0 ||
+        bih.biHeight == 0 || bih.biHeight == INT32_MIN)
+        throw EInvalidGraphic(L"Bitmap image is not valid");
+    DWORD masks[3] = {0, 0, 0};
+    if (bitfields) {
+        if (headerSize == sizeof(BITMAPINFOHEADER))
+            Stream.ReadBuffer(masks, sizeof masks);
+        else
+            std::memcpy(masks, header + sizeof(BITMAPINFOHEADER), sizeof masks);
+    }
+    bool is565 = bitfields && bits == 16 && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
+    bool is555 = bitfields && bits == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F;
+    bool is888 = bitfields && bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+    if (bitfields && !is565 && !is555 && !is888) throw EInvalidGraphic(L"Bitmap image is not valid");
+    std::vector<RGBQUAD> colours;
+    if (bits <= 8) {
+        DWORD n = bih.biClrUsed ? bih.biClrUsed : (1u << bits);
+        if (n > (1u << bits)) throw EInvalidGraphic(L"Bitmap image is not valid");
+        colours.resize(n);
+        Stream.ReadBuffer(colours.data(), static_cast<int32_t>(n * sizeof(RGBQUAD)));
+    }
+    if (fh.bfOffBits != 0) Stream.SetPosition(start + fh.bfOffBits);
+    const int width = bih.biWidth;
+    const int height = std::abs(bih.biHeight);
+    const int64_t size = StrideOf(width, bits) * height;
+    if (size > Stream.Remaining()) throw EInvalidGraphic(L"Bitmap image is not valid");
+    Section s;
+    MakeSection(s, width, height, bits, is565, bih.biHeight < 0, colours);
+    Stream.ReadBuffer(s.Bits, static_cast<int32_t>(size));
+    Install(std::move(s));
+    pixelFormat_ = FormatOfBits(bits, is565);
+    palette_.Reset();
+    Changed(this);
+}
+
+void TBitmap::SaveToStream(rtl::TStream& Stream) {
+    if (!section_) return;
+    std::vector<RGBQUAD> colours;
+    if (bitCount_ <= 8) {
+        colours.resize(size_t(1) << bitCount_);
+        GetDIBColorTable(canvas_.Handle(), 0, static_cast<UINT>(colours.size()), colours.data());
+    }
+    const DWORD extra = static_cast<DWORD>(bitfields565_ ? sizeof kMask565 : colours.size() * sizeof(RGBQUAD));
+    const DWORD imageSize = static_cast<DWORD>(Stride()) * height_;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + extra;
+    fh.bfSize = fh.bfOffBits + imageSize;
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof bih;
+    bih.biWidth = width_;
+    bih.biHeight = topDown_ ? -height_ : height_;
+    bih.biPlanes = 1;
+    bih.biBitCount = static_cast<WORD>(bitCount_);
+    bih.biCompression = bitfields565_ ? BI_BITFIELDS : BI_RGB;
+    bih.biSizeImage = imageSize;
+    if (bitCount_ <= 8) bih.biClrUsed = static_cast<DWORD>(colours.size());
+    Stream.WriteBuffer(&fh, sizeof fh);
+    Stream.WriteBuffer(&bih, sizeof bih);
+    if (bitfields565_)
+        Stream.WriteBuffer(kMask565, sizeof kMask565);
+    else if (!colours.empty())
+        Stream.WriteBuffer(colours.data(), static_cast<int32_t>(extra));
+    GdiFlush();
+    Stream.WriteBuffer(bits_, static_cast<int32_t>(imageSize));
+}
+
+void TBitmap::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) {
+    if (AFormat != CF_BITMAP || !AData) throw EInvalidGraphic(L"Unsupported clipboard format");
+    BITMAP bm{};
+    if (!GetObjectW(AData, sizeof bm, &bm)) throw EInvalidGraphic(L"Invalid bitmap handle");
+    // A copy: the clipboard keeps its own handle.
+    rtl::UniqueBitmap copy(static_cast<HBITMAP>(CopyImage(AData, IMAGE_BITMAP, 0, 0, 0)));
+    if (!copy) throw rtl::EOutOfResources(L"Out of system resources");
+    SetHandle(copy.Release());
+    if (APalette && bitCount_ <= 8) SetPalette(CopyPaletteHandle(APalette));
+}
+
+void TBitmap::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& APalette) {
+    AFormat = CF_BITMAP;
+    AData = nullptr;
+    APalette = nullptr;
+    if (!section_) return;
+    ScreenDc screen;
+    rtl::UniqueBitmap ddb(CreateCompatibleBitmap(screen.Get(), width_, height_));
+    if (!ddb) throw rtl::EOutOfResources(L"Out of system resources");
+    {
+        MemoryDc target(ddb.Get());
+        BitBlt(target.Get(), 0, 0, width_, height_, canvas_.Handle(), 0, 0, SRCCOPY);
+    }
+    if (bitCount_ <= 8) APalette = CopyPaletteHandle(Palette());
+    AData = ddb.Release();
+}
+
+void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
+    if (!section_) return;
+    HDC dst = ACanvas.Handle();
+    HDC src = canvas_.Handle();
+    const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+    if (bitCount_ == 32 && alphaFormat_ != afIgnored) {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        if (alphaFormat_ == afPremultiplied) {
+            AlphaBlend(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, blend);
+            return;
+        }
+        // Straight alpha: blend from a premultiplied copy.
+        Section pm;
+        MakeSection(pm, width_, height_, 32, false, false, {});
+        GdiFlush();
+        const auto* in = static_cast<const uint8_t*>(bits_);
+        auto* out = static_cast<uint8_t*>(pm.Bits);
+        const size_t count = size_t(width_) * height_;
+        for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+            const unsigned a = in[3];
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((in[c] * a + 127) / 255);
+            out[3] = static_cast<uint8_t>(a);
+        }
+        if (topDown_) {
+            // Rows of the copy are bottom-up; flip so both agree.
+            const size_t stride = size_t(width_) * 4;
+            auto* base = static_cast<uint8_t*>(pm.Bits);
+            std::vector<uint8_t> tmp(stride);
+            for (int r = 0; r < height_ / 2; ++r) {
+                std::memcpy(tmp.data(), base + r * stride, stride);
+                std::memcpy(base + r * stride, base + (height_ - 1 - r) * stride, stride);
+                std::memcpy(base + (height_ - 1 - r) * stride, tmp.data(), stride);
+            }
+        }
+        MemoryDc pmDc(pm.Handle.Get());
+        AlphaBlend(dst, Rect.left, Rect.top, w, h, pmDc.Get(), 0, 0, width_, height_, blend);
+        return;
+    }
+    if (Transparent()) {
+        TransparentBlt(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, ColorToRGB(TransparentColor()));
+        return;
+    }
+    int oldMode = SetStretchBltMode(dst, COLORONCOLOR);
+    StretchBlt(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, ACanvas.CopyMode);
+    SetStretchBltMode(dst, oldMode);
+}
+
+}  // namespace vcl
