@@ -38,6 +38,7 @@ RTL_EXCEPTION_CLASS(EArgumentException, Exception);
 RTL_EXCEPTION_CLASS(EListError, Exception);
 RTL_EXCEPTION_CLASS(EOutOfResources, Exception);
 RTL_EXCEPTION_CLASS(EInvalidOperation, Exception);
+RTL_EXCEPTION_CLASS(EInvalidCast, Exception);
 RTL_EXCEPTION_CLASS(EStreamError, Exception);
 RTL_EXCEPTION_CLASS(EReadError, EStreamError);
 RTL_EXCEPTION_CLASS(EWriteError, EStreamError);

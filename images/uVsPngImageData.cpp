@@ -1,0 +1,741 @@
+// Pixel memory of the header chunk, gamma tables, and the coding of the image data.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "images/uVsPngChunks.h"
+#include "images/uVsPngImageData.h"
+
+namespace {
+
+uint32_t ReadBE32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+void WriteBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+[[noreturn]] void OutOfResources() { RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText); }
+
+[[noreturn]] void DecompressError(int result) {
+    RaiseError<EVsPngDecompressError>(std::wstring(EPngDecompressErrorText) + PngZlibDescription(result));
+}
+
+// Byte counts of the largest pixel buffers must stay addressable in a 32-bit process.
+constexpr uint64_t MaxPlaneBytes = 0x7FFFFFFF;
+
+struct Pass {
+    uint32_t rowStart, colStart, rowInc, colInc;
+};
+constexpr Pass Adam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                                 {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+
+LOGPALETTE* AsLogPalette(std::vector<uint8_t>& buf, UINT entries) {
+    buf.assign(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY), 0);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(entries);
+    return lp;
+}
+
+// Entry i of an n-entry grey ramp is GammaTable[MulDiv(i, 255, n - 1)].
+HPALETTE CreateGreyRamp(const uint8_t* gamma, UINT entries) {
+    std::vector<uint8_t> buf;
+    LOGPALETTE* lp = AsLogPalette(buf, entries);
+    for (UINT i = 0; i < entries; ++i) {
+        uint8_t v = gamma[MulDiv(static_cast<int>(i), 255, static_cast<int>(entries) - 1)];
+        lp->palPalEntry[i] = {v, v, v, 0};
+    }
+    return CreatePalette(lp);
+}
+
+}  // namespace
+
+void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset) {
+    const uint64_t w = Width, d = BitDepth;
+    switch (ColorType) {
+        case COLOR_GRAYSCALE:
+            RowBytes = static_cast<uint32_t>((w * d + 7) / 8);
+            Offset = d == 16 ? 2 : 1;
+            break;
+        case COLOR_PALETTE:
+            RowBytes = static_cast<uint32_t>((w * d + 7) / 8);
+            Offset = 1;
+            break;
+        case COLOR_RGB:
+            RowBytes = static_cast<uint32_t>(w * d * 3 / 8);
+            Offset = static_cast<uint32_t>(d * 3 / 8);
+            break;
+        case COLOR_GRAYSCALEALPHA:
+            RowBytes = static_cast<uint32_t>(w * d * 2 / 8);
+            Offset = static_cast<uint32_t>(d / 4);
+            break;
+        case COLOR_RGBALPHA:
+            RowBytes = static_cast<uint32_t>(w * d * 4 / 8);
+            Offset = static_cast<uint32_t>(d / 2);
+            break;
+        default:
+            RowBytes = 0;
+            Offset = 0;
+            break;
+    }
+}
+
+uint16_t PngLayoutBitCount(uint8_t ColorType, uint8_t BitDepth, bool& HasPalette) {
+    HasPalette = false;
+    switch (ColorType) {
+        case COLOR_GRAYSCALE:
+            HasPalette = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16;
+            if (!HasPalette) return 0;
+            return BitDepth == 2 ? 4 : BitDepth == 16 ? 8 : BitDepth;
+        case COLOR_PALETTE:
+            HasPalette = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8;
+            if (!HasPalette) return 0;
+            return BitDepth == 2 ? 4 : BitDepth;
+        case COLOR_GRAYSCALEALPHA:
+            HasPalette = BitDepth == 8 || BitDepth == 16;
+            return HasPalette ? 8 : 0;
+        case COLOR_RGB:
+        case COLOR_RGBALPHA: return BitDepth == 8 || BitDepth == 16 ? 24 : 0;
+        default: return 0;
+    }
+}
+
+void TVsPngChunkOwner::BuildGammaTables(uint32_t G) {
+    ResetGammaTables();
+    const double exponent = 1.0 / (G / 100000.0 * 2.2);
+    for (int i = 0; i < 256; ++i) {
+        // nearbyint rounds halves to even in the default rounding mode.
+        double v = std::nearbyint(255.0 * std::pow(i / 255.0, exponent));
+        int iv = static_cast<int>(std::clamp(v, 0.0, 255.0));
+        GammaTable[i] = static_cast<uint8_t>(iv);
+        InverseGamma[iv] = static_cast<uint8_t>(i);
+    }
+}
+
+// ---- pixel memory of the header chunk
+
+void TChunkIHDR::FreeImageData() {
+    const bool hadContext = ImageDC.Valid();
+    if (hadContext) {
+        if (oldBitmap_) SelectObject(ImageDC.Get(), oldBitmap_);
+        if (oldPalette_) SelectPalette(ImageDC.Get(), oldPalette_, FALSE);
+    }
+    oldBitmap_ = nullptr;
+    oldPalette_ = nullptr;
+    ImageDC.Reset();
+    ImageHandle.Reset();
+    ImagePalette.Reset();
+    ImageData = nullptr;
+    std::vector<uint8_t>().swap(ImageAlpha);
+    std::vector<uint8_t>().swap(ExtraImageData);
+    if (hadContext) fOwner->BindCanvas(nullptr);
+}
+
+void TChunkIHDR::PrepareImageData() {
+    std::memset(&BitmapInfo, 0, sizeof(BitmapInfo));
+    FreeImageData();
+    BytesPerRow = 0;
+
+    const uint16_t bitCount = PngLayoutBitCount(IHDRData.ColorType, IHDRData.BitDepth, HasPalette);
+    if (bitCount == 0) return;
+    BITMAPINFOHEADER& h = BitmapInfo.bmiHeader;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = static_cast<LONG>(IHDRData.Width);
+    h.biHeight = static_cast<LONG>(IHDRData.Height);
+    h.biPlanes = 1;
+    h.biBitCount = bitCount;
+    h.biCompression = BI_RGB;
+
+    const uint64_t rowBytes = (uint64_t(bitCount) * IHDRData.Width + 31) / 32 * 4;
+    const uint64_t imageBytes = rowBytes * IHDRData.Height;
+    const uint64_t pixels = uint64_t(IHDRData.Width) * IHDRData.Height;
+    if (imageBytes > MaxPlaneBytes) OutOfResources();
+    BytesPerRow = static_cast<int32_t>(rowBytes);
+    try {
+        if (IHDRData.ColorType == COLOR_GRAYSCALEALPHA || IHDRData.ColorType == COLOR_RGBALPHA)
+            ImageAlpha.assign(static_cast<size_t>(pixels), 0);
+        if (IHDRData.BitDepth == 16) ExtraImageData.assign(static_cast<size_t>(imageBytes), 0);
+    } catch (const std::bad_alloc&) {
+        FreeImageData();
+        OutOfResources();
+    }
+
+    ImageDC.Reset(CreateCompatibleDC(nullptr));
+    if (!ImageDC) {
+        FreeImageData();
+        OutOfResources();
+    }
+    fOwner->BindCanvas(ImageDC.Get());
+
+    if (HasPalette) {
+        const UINT entries = 1u << bitCount;
+        HPALETTE palette;
+        if (IHDRData.ColorType == COLOR_PALETTE)
+            palette = CreateHalftonePalette(ImageDC.Get());
+        else
+            palette = CreateGreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
+        if (palette) {
+            ResizePalette(palette, entries);
+            ImagePalette.Reset(palette);
+            oldPalette_ = SelectPalette(ImageDC.Get(), palette, FALSE);
+            RealizePalette(ImageDC.Get());
+            PALETTEENTRY pe[256]{};
+            GetPaletteEntries(palette, 0, entries, pe);
+            for (UINT i = 0; i < entries; ++i)
+                BitmapInfo.bmiColors[i] = {pe[i].peBlue, pe[i].peGreen, pe[i].peRed, 0};
+        }
+        h.biClrUsed = entries;
+    }
+
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(ImageDC.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo), DIB_RGB_COLORS,
+                                       &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section) DeleteObject(section);
+        FreeImageData();
+        OutOfResources();
+    }
+    ImageHandle.Reset(section);
+    oldBitmap_ = SelectObject(ImageDC.Get(), section);
+    ImageData = bits;
+    std::memset(ImageData, 0, static_cast<size_t>(imageBytes));
+}
+
+void TChunkIHDR::SetPalette(HPALETTE Value) {
+    if (!Value) return;
+    if (!HasPalette || !ImageDC) {
+        DeleteObject(Value);
+        return;
+    }
+    PALETTEENTRY pe[256]{};
+    UINT n = GetPaletteEntries(Value, 0, 256, pe);
+    for (UINT i = 0; i < n; ++i) BitmapInfo.bmiColors[i] = {pe[i].peBlue, pe[i].peGreen, pe[i].peRed, 0};
+    BitmapInfo.bmiHeader.biClrUsed = n;
+    if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);
+    HPALETTE previous = SelectPalette(ImageDC.Get(), Value, FALSE);
+    if (!oldPalette_) oldPalette_ = previous;
+    RealizePalette(ImageDC.Get());
+    ImagePalette.Reset(Value);
+}
+
+uint8_t* TChunkIHDR::Scanline(int32_t Row) const {
+    if (!ImageData) return nullptr;
+    return static_cast<uint8_t*>(ImageData) + size_t(int64_t(IHDRData.Height) - 1 - Row) * size_t(BytesPerRow);
+}
+
+uint8_t* TChunkIHDR::ExtraScanline(int32_t Row) const {
+    if (ExtraImageData.empty()) return nullptr;
+    return const_cast<uint8_t*>(ExtraImageData.data()) +
+           size_t(int64_t(IHDRData.Height) - 1 - Row) * size_t(BytesPerRow);
+}
+
+uint8_t* TChunkIHDR::AlphaScanline(int32_t Row) const {
+    if (ImageAlpha.empty()) return nullptr;
+    return const_cast<uint8_t*>(ImageAlpha.data()) + size_t(Row) * IHDRData.Width;
+}
+
+// ---- filters
+
+void PngUnfilterRow(uint8_t FilterType, uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp) {
+    const uint32_t n = RowBytes, bpp = std::min(Bpp, RowBytes);
+    switch (FilterType) {
+        case 1:
+            for (uint32_t i = bpp; i < n; ++i) Row[i] = uint8_t(Row[i] + Row[i - bpp]);
+            break;
+        case 2:
+            for (uint32_t i = 0; i < n; ++i) Row[i] = uint8_t(Row[i] + Prior[i]);
+            break;
+        case 3:
+            for (uint32_t i = 0; i < bpp; ++i) Row[i] = uint8_t(Row[i] + (Prior[i] >> 1));
+            for (uint32_t i = bpp; i < n; ++i) Row[i] = uint8_t(Row[i] + ((Row[i - bpp] + Prior[i]) >> 1));
+            break;
+        case 4:
+            for (uint32_t i = 0; i < bpp; ++i) Row[i] = uint8_t(Row[i] + Prior[i]);
+            for (uint32_t i = bpp; i < n; ++i) {
+                const int a = Row[i - bpp], b = Prior[i], c = Prior[i - bpp];
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                Row[i] = uint8_t(Row[i] + pred);
+            }
+            break;
+        default: break;
+    }
+}
+
+void PngFilterRow(uint8_t FilterType, const uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp,
+                  uint8_t* Out) {
+    for (uint32_t i = 0; i < RowBytes; ++i) {
+        const int x = Row[i];
+        const int a = i >= Bpp ? Row[i - Bpp] : 0;
+        const int b = Prior[i];
+        const int c = i >= Bpp ? Prior[i - Bpp] : 0;
+        int pred = 0;
+        switch (FilterType) {
+            case 1: pred = a; break;
+            case 2: pred = b; break;
+            case 3: pred = (a + b) >> 1; break;
+            case 4: {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: break;
+        }
+        Out[i] = uint8_t(x - pred);
+    }
+}
+
+namespace {
+
+// ---- conversions between file rows and the layout
+
+struct Target {
+    TChunkIHDR* header;
+    const uint8_t* gamma;    // GammaTable (decode)
+    const uint8_t* inverse;  // InverseGamma (encode)
+    uint8_t colorType, depth;
+};
+
+// The sample of depth d at index k of a packed row.
+inline uint32_t PackedSample(const uint8_t* src, uint32_t k, uint32_t d) {
+    if (d == 8) return src[k];
+    const uint32_t bit = k * d;
+    return (src[bit >> 3] >> (8 - d - (bit & 7))) & ((1u << d) - 1);
+}
+// Stores value v in the field of width f at column x of a packed layout row.
+inline void StoreField(uint8_t* dst, uint32_t x, uint32_t f, uint32_t v) {
+    if (f == 8) {
+        dst[x] = uint8_t(v);
+        return;
+    }
+    const uint32_t bit = x * f;
+    const uint32_t shift = 8 - f - (bit & 7);
+    const uint32_t mask = ((1u << f) - 1) << shift;
+    dst[bit >> 3] = uint8_t((dst[bit >> 3] & ~mask) | ((v << shift) & mask));
+}
+inline uint32_t LoadField(const uint8_t* src, uint32_t x, uint32_t f) { return PackedSample(src, x, f); }
+
+// Decodes the count pixels of one filtered-off file row into image row `row` at columns
+// colStart + k * colInc.
+void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colStart, uint32_t colInc,
+               uint32_t count) {
+    TChunkIHDR& h = *t.header;
+    uint8_t* dst = h.Scanline(static_cast<int32_t>(row));
+    uint8_t* extra = h.ExtraScanline(static_cast<int32_t>(row));
+    uint8_t* alpha = h.AlphaScanline(static_cast<int32_t>(row));
+    const uint8_t* g = t.gamma;
+    uint32_t x = colStart;
+    switch (t.colorType) {
+        case COLOR_GRAYSCALE:
+        case COLOR_PALETTE:
+            if (t.depth == 16) {
+                for (uint32_t k = 0; k < count; ++k, x += colInc) {
+                    dst[x] = src[2 * k];
+                    extra[x] = src[2 * k + 1];
+                }
+            } else if (t.depth == 2) {
+                // 2-bit samples live in 4-bit fields; grey is rescaled (s x 5) so the 4-bit value
+                // means the same grey, palette indices are kept.
+                const uint32_t scale = t.colorType == COLOR_GRAYSCALE ? 5 : 1;
+                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, 4, PackedSample(src, k, 2) * scale);
+            } else if (colInc == 1 && colStart == 0) {
+                std::memcpy(dst, src, (size_t(count) * t.depth + 7) / 8);
+            } else {
+                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, t.depth, PackedSample(src, k, t.depth));
+            }
+            break;
+        case COLOR_RGB:
+            if (t.depth == 8) {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 3) {
+                    uint8_t* p = dst + 3 * x;
+                    p[0] = g[src[2]];
+                    p[1] = g[src[1]];
+                    p[2] = g[src[0]];
+                }
+            } else {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 6) {
+                    uint8_t* p = dst + 3 * x;
+                    uint8_t* e = extra + 3 * x;
+                    p[0] = g[src[4]], p[1] = g[src[2]], p[2] = g[src[0]];
+                    e[0] = g[src[5]], e[1] = g[src[3]], e[2] = g[src[1]];
+                }
+            }
+            break;
+        case COLOR_GRAYSCALEALPHA:
+            if (t.depth == 8) {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 2) {
+                    dst[x] = src[0];
+                    alpha[x] = src[1];
+                }
+            } else {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 4) {
+                    dst[x] = src[0];
+                    extra[x] = src[1];
+                    alpha[x] = src[2];
+                }
+            }
+            break;
+        case COLOR_RGBALPHA:
+            if (t.depth == 8) {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 4) {
+                    uint8_t* p = dst + 3 * x;
+                    p[0] = g[src[2]];
+                    p[1] = g[src[1]];
+                    p[2] = g[src[0]];
+                    alpha[x] = src[3];
+                }
+            } else {
+                for (uint32_t k = 0; k < count; ++k, x += colInc, src += 8) {
+                    uint8_t* p = dst + 3 * x;
+                    uint8_t* e = extra + 3 * x;
+                    p[0] = g[src[4]], p[1] = g[src[2]], p[2] = g[src[0]];
+                    e[0] = g[src[5]], e[1] = g[src[3]], e[2] = g[src[1]];
+                    alpha[x] = src[6];
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
+// The inverse: builds the file row of count pixels from image row `row`.
+void EncodeRow(const Target& t, uint8_t* out, uint32_t rowBytes, uint32_t row, uint32_t colStart, uint32_t colInc,
+               uint32_t count) {
+    TChunkIHDR& h = *t.header;
+    const uint8_t* src = h.Scanline(static_cast<int32_t>(row));
+    const uint8_t* alpha = h.AlphaScanline(static_cast<int32_t>(row));
+    const uint8_t* inv = t.inverse;
+    uint32_t x = colStart;
+    switch (t.colorType) {
+        case COLOR_GRAYSCALE:
+        case COLOR_PALETTE:
+            if (t.depth == 16) {
+                for (uint32_t k = 0; k < count; ++k, x += colInc) {
+                    out[2 * k] = src[x];
+                    out[2 * k + 1] = 0;
+                }
+            } else if (colInc == 1 && colStart == 0) {
+                std::memcpy(out, src, rowBytes);
+                // Padding bits of the last byte are zero in the file.
+                const uint32_t bits = count * t.depth;
+                if (bits % 8) out[rowBytes - 1] &= uint8_t(0xFF << (8 - bits % 8));
+            } else {
+                std::memset(out, 0, rowBytes);
+                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(out, k, t.depth, LoadField(src, x, t.depth));
+            }
+            break;
+        case COLOR_RGB:
+            for (uint32_t k = 0; k < count; ++k, x += colInc) {
+                const uint8_t* p = src + 3 * x;
+                if (t.depth == 8) {
+                    out[0] = inv[p[2]], out[1] = inv[p[1]], out[2] = inv[p[0]];
+                    out += 3;
+                } else {
+                    out[0] = inv[p[2]], out[1] = 0, out[2] = inv[p[1]], out[3] = 0, out[4] = inv[p[0]], out[5] = 0;
+                    out += 6;
+                }
+            }
+            break;
+        case COLOR_GRAYSCALEALPHA:
+            for (uint32_t k = 0; k < count; ++k, x += colInc) {
+                if (t.depth == 8) {
+                    out[0] = src[x], out[1] = alpha[x];
+                    out += 2;
+                } else {
+                    out[0] = src[x], out[1] = 0, out[2] = alpha[x], out[3] = 0;
+                    out += 4;
+                }
+            }
+            break;
+        case COLOR_RGBALPHA:
+            for (uint32_t k = 0; k < count; ++k, x += colInc) {
+                const uint8_t* p = src + 3 * x;
+                if (t.depth == 8) {
+                    out[0] = inv[p[2]], out[1] = inv[p[1]], out[2] = inv[p[0]], out[3] = alpha[x];
+                    out += 4;
+                } else {
+                    out[0] = inv[p[2]], out[1] = 0, out[2] = inv[p[1]], out[3] = 0, out[4] = inv[p[0]], out[5] = 0;
+                    out[6] = alpha[x], out[7] = 0;
+                    out += 8;
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
+// ---- decoding
+
+class ImageDataReader {
+public:
+    ImageDataReader(rtl::TStream& stream, uint32_t size) : stream_(stream), input_(65535) {
+        if (inflateInit(&zs_) != Z_OK) DecompressError(Z_MEM_ERROR);
+        pos_ = stream.Position();
+        endPos_ = pos_ + size;
+        crc_ = PngUpdateCrc(0, "IDAT", 4);
+    }
+    ~ImageDataReader() { inflateEnd(&zs_); }
+    ImageDataReader(const ImageDataReader&) = delete;
+    ImageDataReader& operator=(const ImageDataReader&) = delete;
+
+    // Fills n bytes; false when the input or the zlib stream ended first.
+    bool ReadRow(uint8_t* out, uint32_t n) {
+        if (ended_) return false;
+        zs_.next_out = out;
+        zs_.avail_out = n;
+        while (zs_.avail_out > 0) {
+            if (zs_.avail_in == 0) {
+                // A zero-length image-data chunk is legal: move on to the next one.
+                while (pos_ == endPos_) NextChunk();
+                const int32_t want = static_cast<int32_t>(std::min<int64_t>(endPos_ - pos_, 65535));
+                const int32_t got = stream_.Read(input_.data(), want);
+                if (got <= 0) {
+                    ended_ = true;
+                    return false;
+                }
+                pos_ += got;
+                crc_ = PngUpdateCrc(crc_, input_.data(), static_cast<size_t>(got));
+                zs_.next_in = input_.data();
+                zs_.avail_in = static_cast<uInt>(got);
+            }
+            const int r = inflate(&zs_, Z_NO_FLUSH);
+            if (r == Z_STREAM_END) {
+                ended_ = true;
+                return zs_.avail_out == 0;
+            }
+            // A positive result (a preset dictionary) can never make progress.
+            if (r != Z_OK) DecompressError(r);
+        }
+        return true;
+    }
+
+    // Takes the rest of the current chunk into its CRC (bytes after the image are not an error)
+    // and checks the CRC.
+    void Finish() {
+        while (pos_ < endPos_) {
+            const int32_t want = static_cast<int32_t>(std::min<int64_t>(endPos_ - pos_, 65535));
+            const int32_t got = stream_.Read(input_.data(), want);
+            if (got <= 0) break;
+            pos_ += got;
+            crc_ = PngUpdateCrc(crc_, input_.data(), static_cast<size_t>(got));
+        }
+        CheckCrc();
+    }
+
+private:
+    void CheckCrc() {
+        uint8_t b[4];
+        if (stream_.Read(b, 4) != 4 || ReadBE32(b) != crc_) RaiseError<EVsPngCRCError>(EPngCRCErrorText);
+        pos_ += 4;
+    }
+    void NextChunk() {
+        CheckCrc();
+        uint8_t b[8];
+        if (stream_.Read(b, 8) != 8) RaiseError<EVsPngUnexpectedEnd>(EPngUnexpectedEndText);
+        pos_ += 8;
+        if (std::memcmp(b + 4, "IDAT", 4) != 0) RaiseError<EVsPngImagePartsMissing>(EPngImagePartsMissingText);
+        const uint32_t length = ReadBE32(b);
+        if (length > 0x7FFFFFFFu || int64_t(length) + 4 > stream_.Remaining())
+            RaiseError<EVsPngUnexpectedEnd>(EPngUnexpectedEndText);
+        crc_ = PngUpdateCrc(0, b + 4, 4);
+        endPos_ = pos_ + length;
+    }
+
+    rtl::TStream& stream_;
+    z_stream zs_{};
+    std::vector<uint8_t> input_;
+    int64_t pos_ = 0, endPos_ = 0;
+    uint32_t crc_ = 0;
+    bool ended_ = false;
+};
+
+void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stream, uint32_t size) {
+    const uint8_t colorType = header.ColorType(), depth = header.BitDepth();
+    if (header.HasPalette && (colorType == COLOR_GRAYSCALE || colorType == COLOR_GRAYSCALEALPHA))
+        header.SetPalette(CreateGreyRamp(owner.GammaTable, 1u << header.BitCount()));
+    if (!header.ImageData) OutOfResources();
+
+    const uint32_t width = header.Width(), height = header.Height();
+    uint32_t rowBytes = 0, bpp = 0;
+    PngRowGeometry(colorType, depth, width, rowBytes, bpp);
+    Target t{&header, owner.GammaTable, owner.InverseGamma, colorType, depth};
+    ImageDataReader reader(stream, size);
+    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(rowBytes + 1, 0), std::vector<uint8_t>(rowBytes + 1, 0)};
+    int used = 1;
+
+    auto decodeRow = [&](uint32_t n) -> bool {
+        uint8_t* cur = buffers[used].data();
+        if (!reader.ReadRow(cur, n + 1)) return false;
+        PngUnfilterRow(cur[0], cur + 1, buffers[1 - used].data() + 1, n, bpp);
+        return true;
+    };
+
+    if (owner.fInterlaceMethod == imAdam7) {
+        for (const Pass& p : Adam7Passes) {
+            if (p.colStart >= width || p.rowStart >= height) continue;
+            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            uint32_t passRowBytes = 0, unused = 0;
+            PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
+            std::fill(buffers[1 - used].begin(), buffers[1 - used].end(), 0);
+            if (passRowBytes == 0) continue;
+            for (uint32_t r = p.rowStart; r < height; r += p.rowInc) {
+                if (!decodeRow(passRowBytes)) goto done;
+                DecodeRow(t, buffers[used].data() + 1, r, p.colStart, p.colInc, passWidth);
+                used = 1 - used;
+            }
+        }
+    } else {
+        for (uint32_t r = 0; r < height; ++r) {
+            if (!decodeRow(rowBytes)) break;
+            DecodeRow(t, buffers[used].data() + 1, r, 0, 1, width);
+            used = 1 - used;
+        }
+    }
+done:
+    reader.Finish();
+}
+
+// ---- encoding
+
+class ImageDataWriter {
+public:
+    ImageDataWriter(rtl::TStream& stream, int level, int32_t maxIdatSize)
+        : stream_(stream), output_(static_cast<size_t>(std::max(maxIdatSize, 1))) {
+        if (deflateInit(&zs_, level) != Z_OK) {
+            // An out-of-range level must not stop a save: fall back to zlib's default.
+            if (deflateInit(&zs_, Z_DEFAULT_COMPRESSION) != Z_OK) OutOfResources();
+        }
+        zs_.next_out = output_.data();
+        zs_.avail_out = static_cast<uInt>(output_.size());
+    }
+    ~ImageDataWriter() { deflateEnd(&zs_); }
+    ImageDataWriter(const ImageDataWriter&) = delete;
+    ImageDataWriter& operator=(const ImageDataWriter&) = delete;
+
+    void Feed(const uint8_t* data, uint32_t n) {
+        zs_.next_in = const_cast<Bytef*>(data);
+        zs_.avail_in = n;
+        while (zs_.avail_in > 0) {
+            deflate(&zs_, Z_NO_FLUSH);
+            if (zs_.avail_out == 0) Flush();
+        }
+    }
+    void Finish() {
+        zs_.next_in = nullptr;
+        zs_.avail_in = 0;
+        for (;;) {
+            const int r = deflate(&zs_, Z_FINISH);
+            if (zs_.avail_out == 0) Flush();
+            if (r == Z_STREAM_END) break;
+            if (r != Z_OK && r != Z_BUF_ERROR) OutOfResources();
+        }
+        if (zs_.avail_out < output_.size()) Flush();
+    }
+
+private:
+    void Flush() {
+        const uint32_t n = static_cast<uint32_t>(output_.size() - zs_.avail_out);
+        uint8_t b[4];
+        WriteBE32(b, n);
+        stream_.WriteBuffer(b, 4);
+        stream_.WriteBuffer("IDAT", 4);
+        stream_.WriteBuffer(output_.data(), static_cast<int32_t>(n));
+        uint32_t crc = PngUpdateCrc(PngUpdateCrc(0, "IDAT", 4), output_.data(), n);
+        WriteBE32(b, crc);
+        stream_.WriteBuffer(b, 4);
+        zs_.next_out = output_.data();
+        zs_.avail_out = static_cast<uInt>(output_.size());
+    }
+
+    rtl::TStream& stream_;
+    z_stream zs_{};
+    std::vector<uint8_t> output_;
+};
+
+}  // namespace
+
+uint8_t PngChooseFilter(TVsPngFilters Filters, const uint8_t* const Results[5], uint32_t RowBytes) {
+    if (Filters.IsEmpty() || Filters == TVsPngFilters{pfNone}) return 0;
+    uint8_t chosen = 0;
+    uint32_t best = 0;
+    for (uint8_t f = 0; f <= 4; ++f) {
+        const auto filter = static_cast<TVsPngFilter>(f);
+        if (!Filters.Contains(filter)) continue;
+        if (Filters == TVsPngFilters{filter}) return f;
+        uint32_t score = 0;
+        const uint8_t* r = Results[f];
+        for (uint32_t j = 2; j < RowBytes; ++j)
+            if (r[j] == r[j - 1] || r[j] == r[j - 2]) ++score;
+        if (score > best) {
+            best = score;
+            chosen = f;
+        }
+    }
+    return chosen;
+}
+
+bool TChunkIDAT::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& /*ChunkName*/, uint32_t Size) {
+    DecodeImage(Header(), *fOwner, Stream, Size);
+    return true;
+}
+
+bool TChunkIDAT::SaveToStream(rtl::TStream& Stream) {
+    TChunkIHDR& header = Header();
+    const uint8_t colorType = header.ColorType();
+    // 2-bit images are held, and written, as 4-bit ones.
+    const uint8_t depth = header.BitDepth() == 2 ? 4 : header.BitDepth();
+    const uint32_t width = header.Width(), height = header.Height();
+    uint32_t rowBytes = 0, bpp = 0;
+    PngRowGeometry(colorType, depth, width, rowBytes, bpp);
+    if (!header.ImageData || rowBytes == 0) return true;
+
+    const TVsPngFilters filters = fOwner->fFilters;
+    std::vector<uint8_t> buffers[6];
+    buffers[0].assign(rowBytes, 0);
+    buffers[5].assign(rowBytes, 0);
+    for (uint8_t f = 1; f <= 4; ++f)
+        if (filters.Contains(static_cast<TVsPngFilter>(f))) buffers[f].assign(rowBytes, 0);
+    Target t{&header, fOwner->GammaTable, fOwner->InverseGamma, colorType, depth};
+    ImageDataWriter writer(Stream, fOwner->fCompressionLevel, fOwner->fMaxIdatSize);
+
+    auto encodeRow = [&](uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count, uint32_t n) {
+        EncodeRow(t, buffers[5].data(), n, row, colStart, colInc, count);
+        const uint8_t* results[5] = {};
+        for (uint8_t f = 1; f <= 4; ++f) {
+            if (!buffers[f].empty()) {
+                PngFilterRow(f, buffers[5].data(), buffers[0].data(), n, bpp, buffers[f].data());
+                results[f] = buffers[f].data();
+            }
+        }
+        std::memcpy(buffers[0].data(), buffers[5].data(), n);
+        results[0] = buffers[0].data();
+        const uint8_t type = PngChooseFilter(filters, results, n);
+        writer.Feed(&type, 1);
+        writer.Feed(results[type], n);
+    };
+
+    if (fOwner->fInterlaceMethod == imAdam7) {
+        for (const Pass& p : Adam7Passes) {
+            if (p.colStart >= width || p.rowStart >= height) continue;
+            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            uint32_t passRowBytes = 0, unused = 0;
+            PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
+            std::fill(buffers[0].begin(), buffers[0].end(), 0);
+            if (passRowBytes == 0) continue;
+            for (uint32_t r = p.rowStart; r < height; r += p.rowInc) encodeRow(r, p.colStart, p.colInc, passWidth, passRowBytes);
+        }
+    } else {
+        for (uint32_t r = 0; r < height; ++r) encodeRow(r, 0, 1, width, rowBytes);
+    }
+    writer.Finish();
+    return true;
+}
