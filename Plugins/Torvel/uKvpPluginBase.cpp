@@ -63,10 +63,6 @@ TKvpPluginBase::TKvpPluginBase(std::wstring aName, std::wstring aTitle, TKvpFeat
     theVersion = PackVersion(major, minor, release, build);
 }
 
-uint64_t TKvpPluginBase::PackVersion(uint16_t aMajor, uint16_t aMinor, uint16_t aRelease, uint16_t aBuild) {
-    return (uint64_t(aMajor) << 48) | (uint64_t(aMinor) << 32) | (uint64_t(aRelease) << 16) | aBuild;
-}
-
 bool TKvpPluginBase::GetInterface(REFIID iid, void** out) noexcept {
     // IKvPlugin has the all-zero identifier.
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, GUID_NULL)) {

@@ -16,7 +16,9 @@ public:
     RTL_IMPLEMENT_IUNKNOWN
 
     // Packs a module version: major in bits 63-48, minor 47-32, release 31-16, build 15-0.
-    static uint64_t PackVersion(uint16_t aMajor, uint16_t aMinor, uint16_t aRelease, uint16_t aBuild);
+    static constexpr uint64_t PackVersion(uint16_t aMajor, uint16_t aMinor, uint16_t aRelease, uint16_t aBuild) {
+        return (uint64_t(aMajor) << 48) | (uint64_t(aMinor) << 32) | (uint64_t(aRelease) << 16) | aBuild;
+    }
 
     // IKvPlugin
     HRESULT STDMETHODCALLTYPE GetApiVersion(int32_t* aResult) override;

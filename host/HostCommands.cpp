@@ -1,0 +1,170 @@
+#include "host/HostCommands.h"
+
+#include <cwchar>
+
+#include "host/HostObjects.h"
+#include "host/PluginLibrary.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/WideString.h"
+
+namespace kvhost {
+namespace {
+
+int32_t ParseNumber(const std::wstring& aOption, const std::wstring& aText, bool aAllowHex) {
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long v = std::wcstoll(aText.c_str(), &end, aAllowHex ? 0 : 10);
+    if (aText.empty() || *end != 0 || errno == ERANGE || v < INT32_MIN || v > UINT32_MAX)
+        throw EUsageError(aOption + L" needs a number, not \"" + aText + L"\"");
+    return static_cast<int32_t>(v);
+}
+
+void Check(HRESULT aStatus, const wchar_t* aCall) { rtl::OleCheck(aStatus, aCall); }
+
+const wchar_t* const kFeatureNames[] = {
+    L"feImport", L"feExport", L"feSaveResultToFile", L"feBatchSaveResultToFile", L"feBatchSaveResultToFolder",
+    L"fePlot", L"feBatchPlot", L"feSavePlotToFile", L"feBatchSavePlotToFile", L"feBatchSavePlotToFolder",
+    L"feConfigure", L"feAbout"};
+
+std::wstring FeatureText(TKvpFeatures aFeatures) {
+    std::wstring names;
+    for (unsigned i = 0; i < std::size(kFeatureNames); ++i)
+        if (aFeatures & (1u << i)) names += (names.empty() ? L"" : L", ") + std::wstring(kFeatureNames[i]);
+    return rtl::Format(L"0x%.4x (%s)", {aFeatures, names});
+}
+
+std::wstring VersionText(uint64_t aVersion) {
+    return rtl::Format(L"%d.%d.%d.%d", {(aVersion >> 48) & 0xFFFF, (aVersion >> 32) & 0xFFFF,
+                                        (aVersion >> 16) & 0xFFFF, aVersion & 0xFFFF});
+}
+
+// A loaded and initialised plug-in, finalised and released when done.
+class TSession {
+public:
+    TSession(const TCommandLine& aLine, bool aUseOrders = false)
+        : script_(std::make_shared<THostScript>()), library_(aLine.Plugin) {
+        script_->SetRecording(false);
+        kalVex_ = rtl::IntfPtr<IKalVex>(new TKalVex(script_, aUseOrders));
+        int32_t language = aLine.LanguageId ? *aLine.LanguageId : static_cast<int32_t>(GetUserDefaultUILanguage());
+        plugin_ = library_.Initialize(L"Software\\KalVex\\Plugins", language, kalVex_.Get());
+    }
+    ~TSession() {
+        TKvpResult ignored;
+        if (plugin_) plugin_->Finalize(&ignored);
+    }
+    IKvPlugin* Plugin() const { return plugin_.Get(); }
+    const THostScriptPtr& Script() const { return script_; }
+
+private:
+    THostScriptPtr script_;
+    TPluginLibrary library_;
+    rtl::IntfPtr<IKalVex> kalVex_;
+    rtl::IntfPtr<IKvPlugin> plugin_;
+};
+
+void Line(std::wstring& aOut, const wchar_t* aLabel, const std::wstring& aValue) {
+    aOut += rtl::Format(L"%-15s%s\r\n", {std::wstring(aLabel) + L":", aValue});
+}
+
+int RunInfo(const TCommandLine& aLine, std::wstring& aOut) {
+    TSession session(aLine);
+    IKvPlugin* p = session.Plugin();
+    rtl::WideString name, title, root;
+    int32_t api = 0, language = 0;
+    uint64_t version = 0;
+    TKvpFeatures features = 0;
+    float scale = 0;
+    Check(p->GetName(name.Put()), L"GetName");
+    Check(p->GetTitle(title.Put()), L"GetTitle");
+    Check(p->GetVersion(&version), L"GetVersion");
+    Check(p->GetApiVersion(&api), L"GetApiVersion");
+    Check(p->GetFeatures(&features), L"GetFeatures");
+    Check(p->GetLanguageId(&language), L"GetLanguageId");
+    Check(p->GetRegRoot(root.Put()), L"GetRegRoot");
+    Check(p->GetScale(&scale), L"GetScale");
+    Line(aOut, L"Plug-in", aLine.Plugin);
+    Line(aOut, L"Name", name.Str());
+    Line(aOut, L"Title", title.Str());
+    Line(aOut, L"Version", VersionText(version));
+    Line(aOut, L"API version", std::to_wstring(api));
+    Line(aOut, L"Features", FeatureText(features));
+    Line(aOut, L"Language", std::to_wstring(language));
+    Line(aOut, L"Registry root", root.Str());
+    Line(aOut, L"Scale", rtl::Format(L"%g", {scale}));
+
+    rtl::IntfPtr<IKvPlotterInfo> info;
+    Check(p->GetPlotterInfo(info.Put()), L"GetPlotterInfo");
+    if (!info) {
+        Line(aOut, L"Plotter", L"(none)");
+        return 0;
+    }
+    aOut += L"Plotter:\r\n";
+#define KV_PLOTTER_PRINT(Name, Type)                                                     \
+    {                                                                                    \
+        Type value{};                                                                    \
+        Check(info->Get##Name(&value), L"Get" #Name);                                    \
+        aOut += rtl::Format(L"  %-22s%d\r\n", {std::wstring(L## #Name), int(value)});    \
+    }
+    KV_PLOTTER_FIELDS(KV_PLOTTER_PRINT)
+#undef KV_PLOTTER_PRINT
+    return 0;
+}
+
+int RunExtensions(const TCommandLine& aLine, std::wstring& aOut) {
+    TSession session(aLine);
+    const wchar_t* const typeNames[] = {L"etImport", L"etExport", L"etExportResults"};
+    auto* callback = new TEnumExtensionsCallback(session.Script());
+    rtl::IntfPtr<IKvEnumExtensionsCallback> held(callback);
+    for (TKvpExtensionType type : {etImport, etExport, etExportResults}) {
+        TKvpResult result = vprFailed;
+        Check(session.Plugin()->EnumExtensions(type, held.Get(), &result), L"EnumExtensions");
+        if (result != vprOK && result != vprNotImplemented)
+            aOut += rtl::Format(L"%s: EnumExtensions answered %d\r\n", {std::wstring(typeNames[type]), int(result)});
+    }
+    for (const auto& e : callback->extensions)
+        aOut += rtl::Format(L"%s\t%s\t%s\r\n", {std::wstring(typeNames[e.Type % 3]), e.Extension, e.Title});
+    return 0;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs) {
+    TCommandLine line;
+    std::vector<std::wstring> positional;
+    for (size_t i = 0; i < aArgs.size(); ++i) {
+        const std::wstring& a = aArgs[i];
+        if (a == L"--lang" || a == L"--window") {
+            if (i + 1 >= aArgs.size()) throw EUsageError(a + L" needs a value");
+            int32_t v = ParseNumber(a, aArgs[++i], a == L"--window");
+            if (a == L"--lang") line.LanguageId = v;
+            else line.Window = static_cast<uint32_t>(v);
+        } else if (a.starts_with(L"--")) {
+            throw EUsageError(L"unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.empty()) throw EUsageError(L"no command");
+    line.Command = positional[0];
+    size_t want = line.Command == L"export" ? 4 : (line.Command == L"info" || line.Command == L"extensions") ? 2 : 0;
+    if (want == 0) throw EUsageError(L"unknown command " + line.Command);
+    if (positional.size() != want) throw EUsageError(L"wrong number of arguments for " + line.Command);
+    line.Plugin = positional[1];
+    if (want == 4) {
+        line.Plan = positional[2];
+        line.Out = positional[3];
+    }
+    return line;
+}
+
+int RunCommand(const TCommandLine& aLine, std::string& aOut) {
+    std::wstring out;
+    int code = 0;
+    if (aLine.Command == L"info") code = RunInfo(aLine, out);
+    else if (aLine.Command == L"extensions") code = RunExtensions(aLine, out);
+    else throw EUsageError(L"unknown command " + aLine.Command);
+    aOut += rtl::WideToUtf8(out);
+    return code;
+}
+
+}  // namespace kvhost

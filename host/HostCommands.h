@@ -1,0 +1,33 @@
+#pragma once
+// The commands of kvhost, separate from its main so that tests can run them in-process too.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace kvhost {
+
+// A command line that cannot be understood.
+class EUsageError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "EUsageError"; }
+};
+
+struct TCommandLine {
+    std::wstring Command;  // info, extensions, export
+    std::wstring Plugin;
+    std::wstring Plan;
+    std::wstring Out;
+    std::optional<int32_t> LanguageId;  // none: the user's interface language
+    uint32_t Window = 0;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs);
+
+// Runs the command; what it prints goes to aOut as UTF-8. Gives the exit code.
+// Raises for a plug-in that cannot be loaded or a plan that cannot be read.
+int RunCommand(const TCommandLine& aLine, std::string& aOut);
+
+}  // namespace kvhost

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "Plugins/Torvel/uKvpPluginBase.h"
+#include "platform/rtl/WideString.h"
+#include "tests/support/CrashCapture.h"
+#include "tests/support/VtableCall.h"
+
+using testsupport::CallSlot;
+
+namespace {
+
+class TFailingPlugin : public TKvpPluginBase {
+public:
+    TFailingPlugin() : TKvpPluginBase(L"Name", L"Title", 0x0900) {}
+
+protected:
+    TKvpResult DoAbout(uint32_t) override { throw rtl::Exception(L"about failed"); }
+    std::wstring DoGetTitle() override { throw rtl::Exception(L"title failed"); }
+    rtl::IntfPtr<IKalVex> DoGetKalVex() override { throw rtl::Exception(L"no host"); }
+};
+
+using PluginBaseTest = ::testing::Test;
+
+TEST_F(PluginBaseTest, DefaultsAnswerThroughTheirSlots) {
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    int32_t api = 0;
+    EXPECT_EQ(CallSlot(p.Get(), 1, &api), S_OK);
+    EXPECT_EQ(api, 24);
+
+    rtl::WideString name;
+    EXPECT_EQ(CallSlot(p.Get(), 2, name.Put()), S_OK);
+    EXPECT_EQ(name.Str(), L"Name");
+
+    TKvpFeatures features = 0;
+    EXPECT_EQ(CallSlot(p.Get(), 11, &features), S_OK);
+    EXPECT_EQ(features, 0x0900);
+
+    // Operations nobody overrides answer vprNotImplemented with status 0.
+    TKvpResult r = vprOK;
+    EXPECT_EQ(CallSlot(p.Get(), 27, 1u, 2u, &r), S_OK);  // Plot
+    EXPECT_EQ(r, vprNotImplemented);
+    r = vprOK;
+    EXPECT_EQ(CallSlot(p.Get(), 30, 0u, stFile, static_cast<BSTR>(nullptr), static_cast<ISolution*>(nullptr), &r),
+              S_OK);  // BatchSavePlot
+    EXPECT_EQ(r, vprNotImplemented);
+
+    IKvPlotterInfo* info = reinterpret_cast<IKvPlotterInfo*>(1);
+    EXPECT_EQ(CallSlot(p.Get(), 12, &info), S_OK);
+    EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(PluginBaseTest, InitializeStoresWhatTheHostGaveAndFinalizeDropsTheHost) {
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    rtl::WideString root(L"Software\\Test");
+    TKvpResult r = vprFailed;
+    ASSERT_EQ(p->Initialize(root.Get(), 1045, nullptr, &r), S_OK);
+    EXPECT_EQ(r, vprOK);
+    rtl::WideString got;
+    int32_t language = 0;
+    EXPECT_EQ(p->GetRegRoot(got.Put()), S_OK);
+    EXPECT_EQ(got.Str(), L"Software\\Test");
+    EXPECT_EQ(p->GetLanguageId(&language), S_OK);
+    EXPECT_EQ(language, 1045);
+    EXPECT_EQ(p->SetLanguageId(1033), S_OK);
+    EXPECT_EQ(p->GetLanguageId(&language), S_OK);
+    EXPECT_EQ(language, 1033);
+    EXPECT_EQ(p->Finalize(&r), S_OK);
+    EXPECT_EQ(r, vprOK);
+}
+
+TEST_F(PluginBaseTest, ResultFormReportsTheExceptionAndAnswersVprException) {
+    testsupport::CrashCapture crashes;
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    TKvpResult r = vprOK;
+    EXPECT_EQ(p->About(0, &r), S_OK);
+    EXPECT_EQ(r, vprException);
+    ASSERT_EQ(crashes.reports.size(), 1u);
+    EXPECT_EQ(crashes.reports[0].Message, L"about failed");
+}
+
+TEST_F(PluginBaseTest, AccessorFormAnswersEUnexpectedWithEmptyOutputs) {
+    testsupport::CrashCapture crashes;
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    BSTR title = SysAllocString(L"stale");
+    BSTR stale = title;
+    EXPECT_EQ(p->GetTitle(&title), E_UNEXPECTED);
+    EXPECT_EQ(title, nullptr);
+    SysFreeString(stale);
+
+    IKalVex* host = reinterpret_cast<IKalVex*>(1);
+    EXPECT_EQ(p->GetKalVex(&host), E_UNEXPECTED);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(crashes.reports.size(), 2u);
+
+    // No place for the answer is a failure too, not a crash.
+    EXPECT_EQ(p->GetName(nullptr), E_UNEXPECTED);
+    EXPECT_EQ(p->GetApiVersion(nullptr), E_UNEXPECTED);
+}
+
+TEST_F(PluginBaseTest, InterfaceArgumentsAreHeldOnlyForTheCall) {
+    struct TCallback : rtl::TInterfacedObject, IKvEnumExtensionsCallback {
+        RTL_IMPLEMENT_IUNKNOWN
+        bool GetInterface(REFIID, void**) noexcept override { return false; }
+        HRESULT STDMETHODCALLTYPE AddExtension(TKvpExtensionType, BSTR, BSTR) override { return S_OK; }
+    };
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    auto* cb = new TCallback;
+    rtl::IntfPtr<IKvEnumExtensionsCallback> held(cb);
+    TKvpResult r = vprOK;
+    EXPECT_EQ(p->EnumExtensions(etExportResults, cb, &r), S_OK);
+    EXPECT_EQ(r, vprNotImplemented);
+    EXPECT_EQ(cb->RefCount(), 1u);
+}
+
+TEST_F(PluginBaseTest, PacksTheVersionAsFourSixteenBitNumbers) {
+    EXPECT_EQ(TKvpPluginBase::PackVersion(1, 2, 3, 4), 0x0001000200030004ull);
+    EXPECT_EQ(TKvpPluginBase::PackVersion(0xFFFF, 0, 0, 0xFFFF), 0xFFFF00000000FFFFull);
+}
+
+TEST_F(PluginBaseTest, AnswersQueryInterfaceForIUnknownAndTheNullIdentifier) {
+    rtl::IntfPtr<IKvPlugin> p(new TFailingPlugin);
+    for (const GUID& iid : {IID_IUnknown, GUID_NULL}) {
+        void* out = nullptr;
+        ASSERT_EQ(p->QueryInterface(iid, &out), S_OK);
+        EXPECT_EQ(out, static_cast<void*>(p.Get()));
+        static_cast<IUnknown*>(out)->Release();
+    }
+    void* out = nullptr;
+    EXPECT_EQ(p->QueryInterface(IID_IKvPlotterInfo, &out), E_NOINTERFACE);
+}
+
+}  // namespace
