@@ -179,7 +179,7 @@ void InitializeApplicationInfoUnit() {
         if (createdSystemInfo) FreeVsSystemInfo();
         throw;
     }
-    gCreatedSystemInfo = createdSystemInfo;
+    if (createdSystemInfo) gCreatedSystemInfo = true;
 }
 
 void FinalizeApplicationInfoUnit() noexcept {

@@ -125,6 +125,11 @@ private:
     VARIANT v_;
 };
 
+// MaxClockSpeed / 100 * NumberOfCores; nearbyint rounds halves to even in the default rounding mode.
+int32_t CpuSpeedIndexTerm(uint32_t aMaxClockSpeed, uint32_t aNumberOfCores) {
+    return static_cast<int32_t>(std::nearbyint(aMaxClockSpeed / 100.0 * aNumberOfCores));
+}
+
 }
 
 struct TVsSystemInfo::TProcessStatus {
@@ -207,11 +212,6 @@ const std::wstring& TVsSystemInfo::SystemPath() {
         theSystemPath = WithBackslash(path);
     }
     return theSystemPath;
-}
-
-int32_t CpuSpeedIndexTerm(uint32_t aMaxClockSpeed, uint32_t aNumberOfCores) {
-    // nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int32_t>(std::nearbyint(aMaxClockSpeed / 100.0 * aNumberOfCores));
 }
 
 int32_t TVsSystemInfo::CpuSpeedIndex() {
@@ -317,7 +317,9 @@ void FreeVsSystemInfo() noexcept {
     gSystemInfo = nullptr;
 }
 
-void InitializeSystemInfoUnit() { gCreatedByThisUnit = CreateVsSystemInfo(); }
+void InitializeSystemInfoUnit() {
+    if (CreateVsSystemInfo()) gCreatedByThisUnit = true;
+}
 
 void FinalizeSystemInfoUnit() noexcept {
     if (gCreatedByThisUnit) FreeVsSystemInfo();

@@ -79,9 +79,6 @@ private:
     std::unique_ptr<TProcessStatus> theProcessStatus;
 };
 
-// One term of the speed index: MaxClockSpeed / 100 * NumberOfCores, rounded half to even.
-int32_t CpuSpeedIndexTerm(uint32_t aMaxClockSpeed, uint32_t aNumberOfCores);
-
 // The process-wide instance; null before the unit's initialisation and after its finalisation.
 TVsSystemInfo* VsSystemInfo() noexcept;
 // Creates the process-wide instance when none exists; true when this call created it.
