@@ -343,3 +343,19 @@ TEST_F(RQWLangManagerTest, ActiveControlChangeReachesThePanelsOfTheActiveForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run by extra ctest entries that start the program under another locale (Wine takes it from LC_ALL);
+// skipped in the ordinary run.
+TEST_F(RQWLangManagerTest, LoadWithoutCurrentLanguageFollowsTheUserLocale) {
+    std::wstring lcid = GetEnvVariable(L"TORVEL_EXPECT_LCID");
+    if (lcid.empty()) GTEST_SKIP() << "needs a locale set by the environment";
+    ASSERT_EQ(GetUserDefaultLCID(), std::stoul(lcid));
+    WriteLanguageFile(dir.File(L"l.mld"), {{1033, true, L"Hello"}, {1045, false, L"Cześć"}});
+    manager->SetLanguageFile(dir.File(L"l.mld"));
+    ASSERT_NE(manager->CurrentLanguage(), nullptr);
+    EXPECT_EQ(manager->CurrentLanguage()->Id(), std::stoul(GetEnvVariable(L"TORVEL_EXPECT_LANGUAGE")));
+}
+
+}  // namespace
