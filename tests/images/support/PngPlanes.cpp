@@ -1,0 +1,83 @@
+#include "tests/images/support/PngPlanes.h"
+
+#include <sstream>
+
+namespace pngtest {
+namespace {
+
+uint32_t Field(const uint8_t* row, uint32_t x, uint32_t bits) {
+    if (bits == 8) return row[x];
+    const uint32_t bit = x * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+}  // namespace
+
+std::string ComparePlanes(const TVsPngChunkOwner& owner, const Image& ref) {
+    const TChunkIHDR& h = owner.Header();
+    if (h.Width() != ref.width || h.Height() != ref.height) return "size differs";
+    const uint8_t* g = owner.GammaTable;
+    const bool wide = ref.depth == 16;
+    for (uint32_t y = 0; y < ref.height; ++y) {
+        const uint8_t* row = h.Scanline(int32_t(y));
+        const uint8_t* extra = h.ExtraScanline(int32_t(y));
+        const uint8_t* alpha = h.AlphaScanline(int32_t(y));
+        for (uint32_t x = 0; x < ref.width; ++x) {
+            std::vector<uint32_t> want, got;
+            auto hi = [&](int c) -> uint32_t { return wide ? ref.Sample(x, y, c) >> 8 : ref.Sample(x, y, c); };
+            auto lo = [&](int c) -> uint32_t { return ref.Sample(x, y, c) & 0xFF; };
+            switch (ref.colorType) {
+                case 0:
+                case 3:
+                    if (wide) {
+                        want = {hi(0), lo(0)};
+                        got = {row[x], extra[x]};
+                    } else {
+                        const uint32_t bits = ref.depth == 2 ? 4 : ref.depth;
+                        want = {ref.depth == 2 && ref.colorType == 0 ? ref.Sample(x, y, 0) * 5u : ref.Sample(x, y, 0)};
+                        got = {Field(row, x, bits)};
+                    }
+                    break;
+                case 4:
+                    want = {hi(0), hi(1)};
+                    got = {row[x], alpha[x]};
+                    if (wide) want.push_back(lo(0)), got.push_back(extra[x]);
+                    break;
+                case 2:
+                case 6:
+                    want = {g[hi(2)], g[hi(1)], g[hi(0)]};
+                    got = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+                    if (wide) {
+                        for (int c : {2, 1, 0}) want.push_back(g[lo(c)]);
+                        for (int i = 0; i < 3; ++i) got.push_back(extra[3 * x + i]);
+                    }
+                    if (ref.colorType == 6) want.push_back(hi(3)), got.push_back(alpha[x]);
+                    break;
+            }
+            if (want != got) {
+                std::ostringstream s;
+                s << "pixel (" << x << ", " << y << "): want";
+                for (auto v : want) s << ' ' << v;
+                s << ", got";
+                for (auto v : got) s << ' ' << v;
+                return s.str();
+            }
+        }
+    }
+    return "";
+}
+
+void LoadFromBytes(TVsPngChunkOwner& owner, const Bytes& file) {
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(file.data(), int32_t(file.size()));
+    stream.SetPosition(0);
+    owner.LoadChunksFromStream(stream);
+}
+
+Bytes SaveToBytes(TVsPngChunkOwner& owner) {
+    rtl::TMemoryStream stream;
+    owner.SaveChunksToStream(stream);
+    return stream.Bytes();
+}
+
+}  // namespace pngtest
