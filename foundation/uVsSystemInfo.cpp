@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/uVsWindows.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Interfaced.h"
 #include "platform/rtl/WideString.h"
@@ -30,22 +31,14 @@ std::wstring EnvironmentVariable(const wchar_t* aName) {
     return value;
 }
 
+// LOCALE_USER_DEFAULT is built with the MAKELANGID macro, which uVsWindows.h replaces.
+LCID UserDefaultLocale() { return MAKELCID(TVsWindows::MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), SORT_DEFAULT); }
+
 std::wstring ShellFolder(const wchar_t* aValueName) {
-    rtl::UniqueKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                      KEY_READ, key.Put()) != ERROR_SUCCESS)
-        return {};
-    DWORD bytes = 0;
-    if (RegGetValueW(key.Get(), nullptr, aValueName, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                     nullptr, &bytes) != ERROR_SUCCESS)
-        return {};
-    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(key.Get(), nullptr, aValueName, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                     value.data(), &bytes) != ERROR_SUCCESS)
-        return {};
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return value;
+    TVsRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false)) return {};
+    return registry.ReadStringDef(aValueName, L"");
 }
 
 std::wstring ExecutableFolder() {
@@ -297,7 +290,7 @@ bool TVsSystemInfo::IsProcessRunning(const std::wstring& aName) {
         OutputDebugStringW((L"  + " + fullName + L"\r\n").c_str());
         size_t slash = fullName.find_last_of(L"\\:");
         std::wstring namePart = slash == std::wstring::npos ? fullName : fullName.substr(slash + 1);
-        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, namePart.c_str(), static_cast<int>(namePart.size()),
+        if (CompareStringW(UserDefaultLocale(), NORM_IGNORECASE, namePart.c_str(), static_cast<int>(namePart.size()),
                            aName.c_str(), static_cast<int>(aName.size())) == CSTR_EQUAL)
             return true;
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <shlwapi.h>
 
 #include <optional>
 #include <string>
@@ -146,6 +147,43 @@ TEST(SystemInfo, AppDataPathFallsBackFromEnvironmentToRegistryToExecutable) {
     RegCloseKey(empty);
     std::wstring exe = ExecutablePath();
     EXPECT_EQ(path, exe.substr(0, exe.find_last_of(L'\\') + 1));
+}
+
+// Without the variables the paths come from the shell-folder values of the user's hive, here a test key.
+TEST(SystemInfo, PathsWithoutVariablesComeFromTheShellFolderValues) {
+    const wchar_t* const base = L"Software\\TorvelTests\\ShellFolderHive";
+    SHDeleteKeyW(HKEY_CURRENT_USER, base);
+    HKEY hive = nullptr, folders = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, base, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hive, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(hive, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &folders, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring roaming = L"C:\\from-registry\\roaming", local = L"C:\\from-registry\\local\\";
+    RegSetValueExW(folders, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(roaming.c_str()),
+                   static_cast<DWORD>((roaming.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(folders, L"Local AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(local.c_str()),
+                   static_cast<DWORD>((local.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(folders);
+
+    ScopedEnvironment noRoaming(L"AppData", nullptr);
+    ScopedEnvironment noLocal(L"LocalAppData", nullptr);
+    if (RegOverridePredefKey(HKEY_CURRENT_USER, hive) != ERROR_SUCCESS) {
+        RegCloseKey(hive);
+        SHDeleteKeyW(HKEY_CURRENT_USER, base);
+        GTEST_SKIP() << "the user's hive cannot be redirected here";
+    }
+    std::wstring roamingPath, localPath;
+    {
+        TVsSystemInfo info;
+        roamingPath = info.AppDataPath();
+        localPath = info.LocalAppDataPath();
+    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(hive);
+    SHDeleteKeyW(HKEY_CURRENT_USER, base);
+    EXPECT_EQ(roamingPath, roaming + L"\\");
+    EXPECT_EQ(localPath, local);  // already ends in a backslash
 }
 
 TEST(SystemInfo, LocalAppDataPathUsesItsOwnVariableThenAppData) {
