@@ -2,9 +2,14 @@
 
 #include <objbase.h>
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "foundation/uVsModule.h"
 #include "foundation/uVsSystemInfo.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 
@@ -58,6 +63,26 @@ bool IsAbsolutePath(const std::wstring& aPath) {
     if (aPath.size() >= 3 && iswalpha(aPath[0]) && aPath[1] == L':' && (aPath[2] == L'\\' || aPath[2] == L'/'))
         return true;
     return aPath.size() >= 3 && aPath[0] == L'\\' && aPath[1] == L'\\';
+}
+
+std::optional<int> StrictNumber(std::wstring_view aText) {
+    if (aText.empty() || aText.size() > 9) return std::nullopt;
+    int value = 0;
+    for (wchar_t c : aText) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
+// "major.minor"; anything else gives nullopt.
+std::optional<std::pair<int, int>> ParseVersion(const std::wstring& aName) {
+    size_t dot = aName.find(L'.');
+    if (dot == std::wstring::npos) return std::nullopt;
+    auto major = StrictNumber(std::wstring_view(aName).substr(0, dot));
+    auto minor = StrictNumber(std::wstring_view(aName).substr(dot + 1));
+    if (!major || !minor) return std::nullopt;
+    return std::make_pair(*major, *minor);
 }
 
 std::wstring NewGuidText() {
@@ -122,8 +147,17 @@ TVsApplicationInfo::TVsApplicationInfo()
       theModuleName(::GetModuleName()),
       theLog(std::make_unique<TVsLogger>()),
       theCodePage(std::make_unique<TVsCodePage>()) {
-    ::GetProductVersion(theModuleName, theVersionMajor, theVersionMinor, theVersionRelease, theVersionBuild);
-    theBaseVersion = rtl::Format(L"%d.%d", {theVersionMajor, theVersionMinor});
+    uint16_t major = 0, minor = 0, release = 0, build = 0;
+    ::GetProductVersion(theModuleName, major, minor, release, build);
+    SetVersion(major, minor, release, build);
+}
+
+void TVsApplicationInfo::SetVersion(uint16_t aMajor, uint16_t aMinor, uint16_t aRelease, uint16_t aBuild) {
+    theVersionMajor = aMajor;
+    theVersionMinor = aMinor;
+    theVersionRelease = aRelease;
+    theVersionBuild = aBuild;
+    theBaseVersion = rtl::Format(L"%d.%d", {aMajor, aMinor});
 }
 
 TVsApplicationInfo::~TVsApplicationInfo() = default;
@@ -161,6 +195,54 @@ void TVsApplicationInfo::EnsureWritableDataDirectory(const std::wstring& Directo
     DWORD written = 0;
     if (!WriteFile(file.Get(), &zero, 1, &written, nullptr)) rtl::RaiseLastOSError(L"WriteFile");
     if (written != 1) throw EVsApplicationInfo(L"Incomplete application data write probe");
+}
+
+bool TVsApplicationInfo::OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey,
+                                        const std::wstring& aSubKey, const std::wstring& aReqValue,
+                                        std::wstring& aVersion) {
+    aVersion = theBaseVersion;
+    if (!aReg.OpenKey(aAppBaseRootKey, false)) return false;
+    const std::wstring tail = aSubKey.empty() ? std::wstring() : L"\\" + aSubKey;
+    // Whether <aName><tail> exists under the application key and holds aReqValue (when one is asked for).
+    auto usable = [&](const std::wstring& aName) {
+        bool ok = aReg.OpenKey(aAppBaseRootKey, false) && aReg.OpenKey(aName + tail, false) &&
+                  (aReqValue.empty() || aReg.ValueExists(aReqValue));
+        aReg.OpenKey(aAppBaseRootKey, false);
+        return ok;
+    };
+
+    bool found = usable(theBaseVersion);
+    if (!found) {
+        rtl::TStringList names;
+        aReg.GetKeyNames(names);
+        // The best is kept by number, so the order of the names does not matter (10.0 is newer than 9.0).
+        int bestMajor = 0, bestMinor = 0;
+        for (int i = 0; i < names.Count(); ++i) {
+            const std::wstring name = names[i];
+            auto version = ParseVersion(name);
+            if (!version) continue;
+            auto [major, minor] = *version;
+            bool older = major < theVersionMajor || (major == theVersionMajor && minor < theVersionMinor);
+            bool newerThanBest = major > bestMajor || (major == bestMajor && minor > bestMinor);
+            if (older && newerThanBest && usable(name)) {
+                bestMajor = major;
+                bestMinor = minor;
+                aVersion = name;
+                found = true;
+            }
+        }
+    }
+    return found && aReg.OpenKey(aAppBaseRootKey + L"\\" + aVersion + tail, false);
+}
+
+bool TVsApplicationInfo::OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey,
+                                        const std::wstring& aReqValue, std::wstring& aVersion) {
+    return OpenAppRootKey(aReg, aAppBaseRootKey, std::wstring(), aReqValue, aVersion);
+}
+
+bool TVsApplicationInfo::OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey,
+                                        std::wstring& aVersion) {
+    return OpenAppRootKey(aReg, aAppBaseRootKey, std::wstring(), std::wstring(), aVersion);
 }
 
 void TVsApplicationInfo::GetProductVersion(const std::wstring& aFileName, uint16_t& aMajor, uint16_t& aMinor,

@@ -8,6 +8,7 @@
 
 #include "foundation/uVsCodePage.h"
 #include "foundation/uVsLogger.h"
+#include "foundation/uVsWindows.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -81,8 +82,20 @@ public:
 
     // Raises unless a file can be created and written in Directory (made when missing).
     static void EnsureWritableDataDirectory(const std::wstring& Directory);
+    // Opens in aReg the key aAppBaseRootKey\<version>[\aSubKey] of the running version, or else of the newest
+    // older version whose key (holding aReqValue when that is given) exists; aVersion names the version opened.
+    bool OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey, const std::wstring& aSubKey,
+                        const std::wstring& aReqValue, std::wstring& aVersion);
+    bool OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey, const std::wstring& aReqValue,
+                        std::wstring& aVersion);
+    bool OpenAppRootKey(TVsRegistry& aReg, const std::wstring& aAppBaseRootKey, std::wstring& aVersion);
+
     static void GetProductVersion(const std::wstring& aFileName, uint16_t& aMajor, uint16_t& aMinor, uint16_t& aRelease,
                                   uint16_t& aBuild);
+
+protected:
+    // For tests that need a particular running version.
+    void SetVersion(uint16_t aMajor, uint16_t aMinor, uint16_t aRelease, uint16_t aBuild);
 
 private:
     std::wstring theName;

@@ -221,3 +221,94 @@ TEST(ApplicationInfo, WritableDataDirectoryIsProbedAndLeftClean) {
         }
     }
 }
+
+namespace {
+
+// An application information whose running version the test chooses.
+class VersionedInfo : public TVsApplicationInfo {
+public:
+    VersionedInfo(uint16_t aMajor, uint16_t aMinor) { SetVersion(aMajor, aMinor, 0, 0); }
+};
+
+// Application keys under HKCU made for one test and deleted afterwards.
+class AppRootKeyTest : public ::testing::Test {
+protected:
+    const std::wstring base = L"Software\\TorvelTest-found-app\\" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring app = L"\\" + base + L"\\App";
+    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-app"); }
+
+    // "2.3" or "2.3\Window Sizes"; with a value name the value is written there too.
+    void Make(const std::wstring& aPath, const std::wstring& aValue = L"") {
+        TVsRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(app + L"\\" + aPath, true));
+        if (!aValue.empty()) reg.WriteInteger(aValue, 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(AppRootKeyTest, OpensTheRunningOrTheNewestOlderVersionByNumber) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> keys;
+        uint16_t major, minor;
+        bool found;
+        std::wstring version;
+    };
+    const Case cases[] = {
+        {"NewestOlder", {L"1.9", L"2.1", L"2.2", L"3.0"}, 2, 5, true, L"2.2"},
+        {"OnlyNewer", {L"3.0"}, 2, 5, false, L"2.5"},
+        {"Running", {L"2.4", L"2.5"}, 2, 5, true, L"2.5"},
+        {"NumbersNotTexts", {L"9.0", L"10.0"}, 11, 0, true, L"10.0"},
+        {"MinorAsNumber", {L"3.9", L"3.10"}, 3, 12, true, L"3.10"},
+        {"NotVersions", {L"Window Sizes", L"a.b", L"2.4.1", L"2.", L".1", L"2.3"}, 2, 5, true, L"2.3"},
+        {"NothingOlder", {L"Window Sizes", L"0.0"}, 2, 5, false, L"2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-app");
+        for (const auto& k : c.keys) Make(k);
+        VersionedInfo info(c.major, c.minor);
+        TVsRegistry reg;
+        std::wstring version = L"untouched";
+        EXPECT_EQ(info.OpenAppRootKey(reg, app, version), c.found);
+        EXPECT_EQ(version, c.version);
+        if (c.found) {
+            EXPECT_EQ(reg.CurrentPath(), base + L"\\App\\" + c.version);
+        }
+    }
+}
+
+TEST_F(AppRootKeyTest, SubKeyAndRequiredValueMustBeThere) {
+    Make(L"2.5");                               // running version, but without the subkey
+    Make(L"2.4\\Window Sizes");                 // newest older, without the value
+    Make(L"2.3\\Window Sizes", L"Left");
+    Make(L"2.2\\Window Sizes", L"Left");
+    VersionedInfo info(2, 5);
+    TVsRegistry reg;
+    std::wstring version;
+    EXPECT_TRUE(info.OpenAppRootKey(reg, app, L"Window Sizes", L"", version));
+    EXPECT_EQ(version, L"2.4");
+    EXPECT_EQ(reg.CurrentPath(), base + L"\\App\\2.4\\Window Sizes");
+
+    EXPECT_TRUE(info.OpenAppRootKey(reg, app, L"Window Sizes", L"Left", version));
+    EXPECT_EQ(version, L"2.3");
+    EXPECT_EQ(reg.ReadIntegerDef(L"Left", 0), 1);
+
+    // Without a subkey the value is looked for in the version key itself.
+    EXPECT_FALSE(info.OpenAppRootKey(reg, app, L"Left", version));
+    EXPECT_EQ(version, L"2.5");
+    Make(L"2.5", L"Left");
+    EXPECT_TRUE(info.OpenAppRootKey(reg, app, L"Left", version));
+    EXPECT_EQ(version, L"2.5");
+    EXPECT_EQ(reg.CurrentPath(), base + L"\\App\\2.5");
+}
+
+TEST_F(AppRootKeyTest, MissingApplicationKeyGivesFalseAndTheRunningVersion) {
+    VersionedInfo info(4, 1);
+    TVsRegistry reg;
+    std::wstring version;
+    EXPECT_FALSE(info.OpenAppRootKey(reg, app, version));
+    EXPECT_EQ(version, L"4.1");
+    EXPECT_EQ(reg.CurrentKey(), nullptr);
+}
