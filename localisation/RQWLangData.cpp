@@ -1,5 +1,8 @@
 #include "localisation/RQWLangData.h"
 
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/StringList.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -50,15 +53,6 @@ std::wstring AnsiToWide(const std::string& aText) {
     return out;
 }
 
-std::string WideToAnsi(const std::wstring& aText) {
-    if (aText.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 int CompareAnsiText(const std::string& a, const std::string& b) {
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
                           static_cast<int>(b.size())) - CSTR_EQUAL;
@@ -76,15 +70,6 @@ std::wstring UpperCaseUser(const std::wstring& aText) {
                          out.data(), static_cast<int>(out.size()));
     out.resize(static_cast<size_t>(n > 0 ? n : 0));
     return out;
-}
-
-// The unit name of a constants file: its name without folder and extension.
-std::wstring UnitNameOf(const std::wstring& aFileName) {
-    size_t slash = aFileName.find_last_of(L"\\/:");
-    std::wstring name = slash == std::wstring::npos ? aFileName : aFileName.substr(slash + 1);
-    size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos) name.erase(dot);
-    return name;
 }
 
 [[noreturn]] void RaiseReadError() { throw ERQWLangData(L"Error reading file!"); }
@@ -418,20 +403,21 @@ int32_t TRQWTranslations::FindNumeral(const std::string& aCaptionName, int32_t a
 
 bool TRQWTranslations::WriteConsts(const std::wstring& aFileName) const {
     try {
-        std::string text;
-        auto line = [&text](const std::string& aLine) { text += aLine + "\r\n"; };
-        line("unit " + WideToAnsi(UnitNameOf(aFileName)) + ";");
-        line("// RQW CONST FILE");
-        line("// GENERATED AUTOMATICALLY! DO NOT MODIFY!");
-        line("interface");
-        line("const");
+        const std::wstring fileName = rtl::ExtractFileName(aFileName);
+        const std::wstring unitName = fileName.substr(0, fileName.size() - rtl::ExtractFileExt(fileName).size());
+        rtl::TStringList lines;
+        lines.Add(L"unit " + unitName + L";");
+        lines.Add(L"// RQW CONST FILE");
+        lines.Add(L"// GENERATED AUTOMATICALLY! DO NOT MODIFY!");
+        lines.Add(L"interface");
+        lines.Add(L"const");
         for (const TRQWCaption* caption : *theCaptions)
             if (!caption->Name().empty())
-                line("  " + caption->Name() + " = " + std::to_string(static_cast<int32_t>(caption->Id())) + ";");
-        line("implementation");
-        line("end.");
-        rtl::TFileStream file(aFileName, rtl::fmCreate);
-        file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+                lines.Add(L"  " + AnsiToWide(caption->Name()) + L" = " +
+                          std::to_wstring(static_cast<int32_t>(caption->Id())) + L";");
+        lines.Add(L"implementation");
+        lines.Add(L"end.");
+        lines.SaveToFile(aFileName, rtl::TStringEncoding::seAnsi);
         return true;
     } catch (...) {
         return false;

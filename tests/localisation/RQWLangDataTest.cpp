@@ -209,6 +209,7 @@ TEST_F(LangFileTest, ConstantsFileText) {
     t.Captions()->AddCaption(new TRQWCaption(t.Captions(), true, 22, "sPluginTitle"));
     t.Captions()->AddCaption(new TRQWCaption(t.Captions(), true, 5, ""));
     t.Captions()->AddCaption(new TRQWCaption(t.Captions(), true, 0xFFFFFFFEu, "sNegative"));
+    t.Captions()->AddCaption(new TRQWCaption(t.Captions(), true, 7, "s\xB3"));  // an 8-bit name keeps its byte
     ASSERT_TRUE(t.WriteConsts(dir.File(L"TorvelConsts.pas")));
     const std::string text = "unit TorvelConsts;\r\n"
                              "// RQW CONST FILE\r\n"
@@ -217,6 +218,7 @@ TEST_F(LangFileTest, ConstantsFileText) {
                              "const\r\n"
                              "  sPluginTitle = 22;\r\n"
                              "  sNegative = -2;\r\n"
+                             "  s\xB3 = 7;\r\n"
                              "implementation\r\n"
                              "end.\r\n";
     auto bytes = ReadFile(dir.File(L"TorvelConsts.pas"));
@@ -385,6 +387,33 @@ TEST_F(TranslationsTest, SortsReorderAndRebuildMaps) {
     t.Captions()->SortByLang(en, false);
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{0x90000000u, 5, 2, 4, 1, 3}));
     ExpectMapsConsistent();
+}
+
+TEST_F(TranslationsTest, SortsManyCaptionsWithEqualKeys) {
+    TRQWLanguage* en = AddLanguage(L"en", 1033);
+    uint32_t x = 12345;
+    for (int i = 0; i < 300; ++i) {
+        x = x * 1664525u + 1013904223u;  // distinct ids over the whole unsigned range
+        std::wstring word = L"w";
+        word += static_cast<wchar_t>(L'a' + x % 7);
+        AddCaption(x, "")->AddWord(en, i % 2 ? word : L"W" + word.substr(1));
+    }
+    for (bool ascending : {true, false}) {
+        t.Captions()->SortById(ascending);
+        const auto ids = Ids();
+        for (size_t i = 1; i < ids.size(); ++i) ASSERT_EQ(ids[i - 1] < ids[i], ascending) << i;
+        ExpectMapsConsistent();
+
+        t.Captions()->SortByLang(en, ascending);
+        ASSERT_EQ(t.Captions()->Count(), 300);
+        for (int i = 1; i < 300; ++i) {
+            const std::wstring a = t.Captions()->GetItem(i - 1)->GetItemByLang(en);
+            const std::wstring b = t.Captions()->GetItem(i)->GetItemByLang(en);
+            int c = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) - CSTR_EQUAL;
+            ASSERT_TRUE(ascending ? c <= 0 : c >= 0) << i;
+        }
+        ExpectMapsConsistent();
+    }
 }
 
 }  // namespace
