@@ -122,6 +122,17 @@ private:
     TRQWStateIndices fStateIndices{-1, -1, -1, -1, -1};
 };
 
+// A menu shortcut: the virtual key in the low byte, the modifiers above it.
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+
+// The shortcut as menus show it ("Shift+Ctrl+F5"); empty when the key has no name.
+std::wstring ShortCutToText(TShortCut aShortCut);
+// One hot-key line of a panel: "<" the shortcut's text "> " aName and three spaces.
+std::wstring FormatHotKeyText(TShortCut aShortCut, const std::wstring& aName);
+
 // A control that answers WM_RQW_QUERYAWARE with 0x0508.
 bool IsLanguageAware(vcl::TComponent* aComponent);
 // The value of the environment variable, or empty text when it is not set.

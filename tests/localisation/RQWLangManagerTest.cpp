@@ -14,6 +14,12 @@
 namespace {
 
 std::vector<std::wstring> journal;
+// When set, every entry also records caption 1 as this manager gives it at that moment.
+TRQWLangManager* observed = nullptr;
+
+void Record(const std::wstring& entry) {
+    journal.push_back(observed ? entry + L":" + observed->GetCaption(1) : entry);
+}
 
 struct TLang {
     uint32_t Id;
@@ -56,8 +62,8 @@ public:
             Message.Result = WM_RQW_QUERYAWARE;
             return;
         }
-        if (Message.Msg == WM_RQW_UPDATELANGUAGE) journal.push_back(this->Name());
-        if (Message.Msg == WM_RQW_ACTIVECONTROLCHANGED) journal.push_back(L"active " + this->Name());
+        if (Message.Msg == WM_RQW_UPDATELANGUAGE) Record(this->Name());
+        if (Message.Msg == WM_RQW_ACTIVECONTROLCHANGED) Record(L"active " + this->Name());
         Base::WndProc(Message);
     }
 
@@ -72,18 +78,22 @@ public:
 
 struct TListener {
     std::wstring name;
-    void Notify(rtl::TPersistent*) { journal.push_back(name); }
+    void Notify(rtl::TPersistent*) { Record(name); }
 };
 
 class RQWLangManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
+        observed = nullptr;
         vcl::InitializeVcl();
         manager = new TRQWLangManager(vcl::Application);
         manager->OnUpdateLanguage = rtl::MakeMethod<&TListener::Notify>(&updateLanguage);
     }
-    void TearDown() override { vcl::FinalizeVcl(); }
+    void TearDown() override {
+        observed = nullptr;
+        vcl::FinalizeVcl();
+    }
 
     int Notifications() const { return static_cast<int>(std::count(journal.begin(), journal.end(), L"update")); }
 
@@ -104,9 +114,16 @@ TEST_F(RQWLangManagerTest, OneSelectionNotifiesControlsThenEventThenSubscribersI
     manager->OnUpdateCaptions().Add(rtl::MakeMethod<&TListener::Notify>(&first));
     manager->OnUpdateCaptions().Add(rtl::MakeMethod<&TListener::Notify>(&second));
 
-    manager->SetCurrentLanguage(nullptr);
-    EXPECT_EQ(journal, (std::vector<std::wstring>{L"label", L"panel", L"onFrame", L"button", L"update", L"first",
-                                                  L"second"}));
+    WriteLanguageFile(dir.File(L"l.mld"), {{1045, true, L"Cześć"}, {1033, false, L"Hello"}});
+    manager->SetLanguageFile(dir.File(L"l.mld"));
+    manager->SetCurrentLanguage(manager->Translations()->Languages()->LanguageById(1045));
+
+    // Everyone already sees the new language when told.
+    journal.clear();
+    observed = manager;
+    manager->SetCurrentLanguage(manager->Translations()->Languages()->LanguageById(1033));
+    EXPECT_EQ(journal, (std::vector<std::wstring>{L"label:Hello", L"panel:Hello", L"onFrame:Hello", L"button:Hello",
+                                                  L"update:Hello", L"first:Hello", L"second:Hello"}));
     manager->OnUpdateCaptions().Remove(rtl::MakeMethod<&TListener::Notify>(&first));
     manager->OnUpdateCaptions().Remove(rtl::MakeMethod<&TListener::Notify>(&second));
 }
@@ -281,6 +298,23 @@ TEST_F(RQWLangManagerTest, DecodeFileName) {
     EXPECT_TRUE(IsRelativeFileName(L""));
     EXPECT_FALSE(IsRelativeFileName(L"\\\\server\\share"));
     EXPECT_TRUE(IsRelativeFileName(L"1:x"));
+}
+
+TEST(RQWHotKeyTextTest, ShortCutTextAsMenusShowIt) {
+    struct {
+        TShortCut ShortCut;
+        const wchar_t* Text;
+    } cases[] = {
+        {scCtrl | 'S', L"Ctrl+S"},           {scShift | scCtrl | scAlt | VK_F5, L"Shift+Ctrl+Alt+F5"},
+        {VK_F24, L"F24"},                    {scAlt | VK_DELETE, L"Alt+Del"},
+        {VK_ESCAPE, L"Esc"},                 {VK_RETURN, L"Enter"},
+        {VK_BACK, L"BkSp"},                  {VK_TAB, L"Tab"},
+        {VK_SPACE, L"Space"},                {VK_NEXT, L"PgDn"},
+        {VK_DOWN, L"Down"},                  {VK_INSERT, L"Ins"},
+        {scShift | '7', L"Shift+7"},         {VK_NUMPAD3, L"3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortCutToText(c.ShortCut), c.Text) << c.ShortCut;
+    EXPECT_EQ(FormatHotKeyText(scCtrl | 'S', L"Save"), L"<Ctrl+S> Save   ");
 }
 
 TEST_F(RQWLangManagerTest, FormatMessageBoxRaisesOnMismatchBeforeAnyBox) {
