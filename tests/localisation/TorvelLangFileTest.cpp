@@ -3,6 +3,7 @@
 #include <string>
 
 #include "localisation/RQWLangData.h"
+#include "localisation/RQWLangManager.h"
 #include "platform/rtl/Format.h"
 #include "tests/support/TestPaths.h"
 
@@ -47,6 +48,25 @@ TEST_F(TorvelLangFile, SheetErrorHoldsOneIntegerPlaceholder) {
         EXPECT_NE(rtl::Format(text, {12345}).find(L"12345"), std::wstring::npos);
     }
     EXPECT_EQ(t.Captions()->GetCaption(en, 24u), L"Sheet %d could not be exported:");
+}
+
+// As the plug-in reads it: through a manager, by the host's language id.
+TEST_F(TorvelLangFile, ManagerGivesTitleAndSheetErrorInBothLanguages) {
+    TRQWLangManager manager(nullptr);
+    manager.SetLanguageFile(testsupport::BuildDir() + L"\\Torvel.mld");
+    ASSERT_TRUE(manager.TranslationsLoaded());
+    struct {
+        uint32_t Id;
+        const wchar_t* Title;
+        const wchar_t* SheetError;
+    } cases[] = {{1045, L"Plan rozkroju Torvel (XML)", L"Nie udało się wyeksportować arkusza 3:"},
+                 {1033, L"Torvel cutting plan (XML)", L"Sheet 3 could not be exported:"}};
+    for (const auto& c : cases) {
+        manager.SetCurrentLanguage(manager.Translations()->Languages()->LanguageById(c.Id));
+        ASSERT_NE(manager.CurrentLanguage(), nullptr) << c.Id;
+        EXPECT_EQ(manager.GetCaption(22), c.Title);
+        EXPECT_EQ(rtl::Format(manager.GetCaption(24), {3}), c.SheetError);
+    }
 }
 
 TEST_F(TorvelLangFile, CrashReporterTextsByName) {
