@@ -203,6 +203,38 @@ TEST_F(RQWLangManagerTest, FailedOrEmptyFileNames) {
     EXPECT_EQ(Notifications(), 1);
 }
 
+TEST_F(RQWLangManagerTest, LoadingStoresTheFileNameAndLoadedReadsIt) {
+    const std::wstring file = dir.File(L"l.mld");
+    WriteLanguageFile(file, {{1045, true, L"Cześć"}});
+    struct TNeedsFile {
+        std::wstring file;
+        rtl::TPersistent* sender = nullptr;
+        void Needed(rtl::TPersistent* Sender) {
+            sender = Sender;
+            static_cast<TRQWLangManager*>(Sender)->SetLanguageFile(file);
+        }
+    };
+    for (bool withHandler : {false, true}) {
+        SCOPED_TRACE(withHandler);
+        auto* m = new TRQWLangManager(vcl::Application);
+        m->OnUpdateLanguage = rtl::MakeMethod<&TListener::Notify>(&updateLanguage);
+        TNeedsFile needs{file};
+        if (withHandler) m->OnLangFileNeeded = rtl::MakeMethod<&TNeedsFile::Needed>(&needs);
+        journal.clear();
+        vcl::TComponentLoader loader(m);
+        m->SetLanguageFile(withHandler ? L"design-time\\Other.mld" : file);
+        EXPECT_FALSE(m->TranslationsLoaded()) << "nothing is read while loading";
+        EXPECT_EQ(Notifications(), 0);
+        loader.Finish();
+        EXPECT_TRUE(m->TranslationsLoaded());
+        EXPECT_EQ(m->LanguageFile(), file);
+        EXPECT_EQ(m->GetCaption(1), L"Cześć");
+        EXPECT_EQ(Notifications(), 1);
+        EXPECT_EQ(needs.sender, withHandler ? m : nullptr);
+        delete m;
+    }
+}
+
 TEST_F(RQWLangManagerTest, CaptionsByIdNameNumeralAndState) {
     EXPECT_EQ(manager->GetCaption(1), L"");  // nothing loaded
     WriteLanguageFile(dir.File(L"l.mld"), {{1045, true, L"Cześć"}, {1033, false, L"Hello"}});
