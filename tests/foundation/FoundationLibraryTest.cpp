@@ -3,18 +3,26 @@
 #include "foundation/VsFoundation.h"
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsSystemInfo.h"
+#include "foundation/uVsWindows.h"
 
 // Leaves the library started, as the test environment expects.
 TEST(FoundationLibrary, RestartsAndFreesOnlyWhatItCreated) {
     ASSERT_NE(VsSystemInfo(), nullptr);
     ASSERT_NE(VsApplicationInfo(), nullptr);
 
+    HWND layered = CreateWindowExW(WS_EX_LAYERED, L"STATIC", L"layered", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_TRUE(layered);
+
     FinalizeFoundationLibrary();
     EXPECT_EQ(VsApplicationInfo(), nullptr);
     EXPECT_EQ(VsSystemInfo(), nullptr);
+    EXPECT_FALSE(TVsWindows::SetLayeredWindowAttributes(layered, 0, 128, LWA_ALPHA));
     FinalizeFoundationLibrary();  // nothing left to free
 
     InitializeFoundationLibrary();
+    EXPECT_TRUE(TVsWindows::SetLayeredWindowAttributes(layered, 0, 128, LWA_ALPHA));
+    DestroyWindow(layered);
     TVsSystemInfo* system = VsSystemInfo();
     TVsApplicationInfo* application = VsApplicationInfo();
     ASSERT_NE(system, nullptr);
