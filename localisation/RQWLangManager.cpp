@@ -82,11 +82,13 @@ TRQWLangManager::TRQWLangManager(vcl::TComponent* AOwner)
 
 TRQWLangManager::~TRQWLangManager() {
     theOnUpdateCaptions.reset();
-    if (fHooked && vcl::Application && vcl::Screen) {
+    if (fHooked && vcl::Screen) {
         vcl::Screen->OnActiveFormChange = fOldActiveFormChange;
         vcl::Screen->OnActiveControlChange = fOldActiveControlChange;
-        vcl::Application->OnException = fOldOnException;
     }
+    // An application that is freeing its components (this manager among them) has no handler left to keep.
+    if (fHooked && vcl::Application && !vcl::Application->IsDestroying())
+        vcl::Application->OnException = fOldOnException;
     fUserProfile.reset();
     fCurrentLanguage = nullptr;
     theTranslations.reset();
