@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/uVsModule.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/vcl/Controls.h"
 
 namespace {
@@ -50,11 +51,6 @@ std::string ToAnsi(const std::wstring& text) {
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
-}
-
-std::wstring ExtractFilePath(const std::wstring& name) {
-    size_t pos = name.find_last_of(L"\\:");
-    return pos == std::wstring::npos ? std::wstring() : name.substr(0, pos + 1);
 }
 
 // Self-referring or mutually referring variables would expand for ever.
@@ -231,7 +227,7 @@ std::wstring TRQWLangManager::DecodeFileName(const std::wstring& aFileName) cons
         std::wstring name = result.substr(start + 2, end - start - 2);
         result.replace(start, end - start + 1, GetEnvVariable(name));
     }
-    if (IsRelativeFileName(result)) result = ExtractFilePath(GetModuleName()) + result;
+    if (IsRelativeFileName(result)) result = rtl::ExtractFilePath(GetModuleName()) + result;
     return result;
 }
 
