@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsModule.h"
 
 namespace {
@@ -207,6 +208,9 @@ bool TVsRegistry::DeleteTree(std::wstring_view aKey) {
 }
 
 bool TVsRegistry::OpenAppRootKey(std::wstring_view aAppBaseRootKey, std::wstring& aVersion) {
+    if (TVsApplicationInfo* app = VsApplicationInfo())
+        return OpenAppRootKey(aAppBaseRootKey, aVersion, app->VersionMajor(), app->VersionMinor());
+    // Before the library's start-up: the module's own version.
     uint16_t major = 0, minor = 0, release = 0, build = 0;
     GetProductVersion(GetModuleName(), major, minor, release, build);
     return OpenAppRootKey(aAppBaseRootKey, aVersion, major, minor);

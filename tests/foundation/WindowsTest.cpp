@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsWindows.h"
 
 namespace {
@@ -176,4 +177,16 @@ TEST(VsWindows, SetLayeredWindowAttributesNeedsTheUnitsInitialisation) {
     InitializeWindowsUnit();
     EXPECT_TRUE(TVsWindows::SetLayeredWindowAttributes(w, 0, 128, LWA_ALPHA));
     DestroyWindow(w);
+}
+
+TEST_F(RegistryFixture, OpenAppRootKeyTakesTheRunningVersionFromTheApplicationInformation) {
+    TVsApplicationInfo* app = VsApplicationInfo();
+    ASSERT_NE(app, nullptr);
+    Create(L"\\App\\" + app->BaseVersion());
+    Create(L"\\App\\0.1");
+    TVsRegistry reg;
+    std::wstring version;
+    EXPECT_TRUE(reg.OpenAppRootKey(L"\\" + root + L"\\App", version));
+    EXPECT_EQ(version, app->BaseVersion());
+    EXPECT_EQ(reg.CurrentPath(), root + L"\\App\\" + app->BaseVersion());
 }
