@@ -64,6 +64,7 @@ public:
         }
         if (Message.Msg == WM_RQW_UPDATELANGUAGE) Record(this->Name());
         if (Message.Msg == WM_RQW_ACTIVECONTROLCHANGED) Record(L"active " + this->Name());
+        if (Message.Msg == WM_RQW_RIGHTSCHANGED) Record(L"rights " + this->Name());
         Base::WndProc(Message);
     }
 
@@ -126,6 +127,17 @@ TEST_F(RQWLangManagerTest, OneSelectionNotifiesControlsThenEventThenSubscribersI
                                                   L"update:Hello", L"first:Hello", L"second:Hello"}));
     manager->OnUpdateCaptions().Remove(rtl::MakeMethod<&TListener::Notify>(&first));
     manager->OnUpdateCaptions().Remove(rtl::MakeMethod<&TListener::Notify>(&second));
+}
+
+TEST_F(RQWLangManagerTest, ApplyUserRightsReachesTheAwareControlsOfForms) {
+    auto* form = new vcl::TForm(vcl::Application);
+    new TRecorder<vcl::TControl>(form, L"label", true);
+    new TRecorder<vcl::TControl>(form, L"plain", false);
+    auto* module = new vcl::TDataModule(vcl::Application);
+    new TRecorder<vcl::TControl>(module, L"onModule", true);
+    new TRecorder<vcl::TWinControl>(form, L"button", true);
+    manager->ApplyUserRights();
+    EXPECT_EQ(journal, (std::vector<std::wstring>{L"rights label", L"rights button"}));
 }
 
 TEST_F(RQWLangManagerTest, ARaisingListenerStopsThePath) {
