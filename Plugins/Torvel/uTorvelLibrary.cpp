@@ -2,7 +2,10 @@
 
 #include <iterator>
 
+#include "foundation/VsFoundation.h"
 #include "foundation/uVsModule.h"
+#include "localisation/RQWLocalisation.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 
@@ -13,7 +16,10 @@ struct TUnit {
 
 // Lower layers first: each unit may use the ones before it.
 const TUnit kUnits[] = {
+    {vcl::InitializeVcl, vcl::FinalizeVcl},
     {InitializeModuleUnit, FinalizeModuleUnit},
+    {InitializeFoundationLibrary, FinalizeFoundationLibrary},
+    {InitializeLocalisationLibrary, FinalizeLocalisationLibrary},
 };
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "Plugins/Torvel/uTorvelPlugin.h"
 
 #include "Plugins/Torvel/uKvPlotterInfo.h"
+#include "Plugins/Torvel/uTorvelLangModule.h"
+#include "platform/rtl/WideString.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 
 constexpr TKvpFeatures kTorvelFeatures = KvpFeature(feBatchSavePlotToFile) | KvpFeature(feAbout);
+constexpr int32_t kTitleCaption = 22;
 
+// Lengths are written with a decimal comma and nothing else: no grouping, no currency.
 rtl::TFormatSettings LengthFormat() {
     rtl::TFormatSettings s;
     s.DecimalSeparator = 0;
@@ -16,11 +21,28 @@ rtl::TFormatSettings LengthFormat() {
 
 }  // namespace
 
-TTorvelPlugin::TTorvelPlugin() : TKvpPluginBase(L"Torvel", L"Torvel", kTorvelFeatures), theFormatSettings(LengthFormat()) {}
+TTorvelPlugin::TTorvelPlugin()
+    : TKvpPluginBase(L"Torvel", L"Torvel", kTorvelFeatures), theFormatSettings(LengthFormat()) {
+    TorvelLangModule = nullptr;
+}
+
+std::wstring TTorvelPlugin::Caption(int32_t aId) const {
+    return TorvelLangModule ? TorvelLangModule->RQWM->GetCaption(aId) : std::wstring();
+}
+
+void TTorvelPlugin::SelectLanguage() {
+    TRQWLangManager* manager = TorvelLangModule->RQWM;
+    TRQWLanguages* languages = manager->Translations()->Languages();
+    manager->SetCurrentLanguage(languages->LanguageById(static_cast<uint32_t>(theLanguageId)));
+    if (!manager->CurrentLanguage()) manager->SetCurrentLanguage(languages->GetDefault());
+    theTitle = manager->GetCaption(kTitleCaption);
+}
 
 TKvpResult TTorvelPlugin::DoInitialize(const std::wstring& aRegRoot, int32_t aLanguageId, IKalVex* aKalVex) {
     TKvpPluginBase::DoInitialize(aRegRoot, aLanguageId, aKalVex);
     theFormatSettings.DecimalSeparator = L',';
+    if (!TorvelLangModule) TorvelLangModule = new TTorvelLangModule(vcl::Application);
+    SelectLanguage();
 
     // What the table can do; everything not set here keeps the object's defaults.
     rtl::IntfPtr<IKvPlotterInfo> info(new TKvPlotterInfo);
@@ -38,7 +60,32 @@ TKvpResult TTorvelPlugin::DoInitialize(const std::wstring& aRegRoot, int32_t aLa
 
 TKvpResult TTorvelPlugin::DoFinalize() {
     thePlotterInfo = nullptr;
+    if (TTorvelLangModule* module = TorvelLangModule) {
+        TorvelLangModule = nullptr;
+        delete module;
+    }
     return TKvpPluginBase::DoFinalize();
+}
+
+void TTorvelPlugin::DoSetLanguageId(int32_t aLanguageId) {
+    TKvpPluginBase::DoSetLanguageId(aLanguageId);
+    // Before Initialize and after Finalize there is no language to select; the id is kept for later.
+    if (TorvelLangModule) SelectLanguage();
+}
+
+TKvpResult TTorvelPlugin::DoLoadConfig(const std::wstring&, const std::wstring&) { return vprOK; }
+
+TKvpResult TTorvelPlugin::DoSaveConfig(const std::wstring&) { return vprOK; }
+
+TKvpResult TTorvelPlugin::DoEnumExtensions(TKvpExtensionType aType, IKvEnumExtensionsCallback* aEnumCb) {
+    if (aType == etExportResults) {
+        if (!TorvelLangModule) return vprNotInitialized;
+        if (!aEnumCb) throw rtl::Exception(L"No callback for the extensions");
+        rtl::WideString extension(L".xml");
+        rtl::WideString title(Caption(kTitleCaption));
+        rtl::OleCheck(aEnumCb->AddExtension(aType, extension.Get(), title.Get()), L"AddExtension");
+    }
+    return vprOK;
 }
 
 rtl::IntfPtr<IKvPlotterInfo> TTorvelPlugin::DoGetPlotterInfo() { return thePlotterInfo; }

@@ -1,5 +1,7 @@
 #include "platform/rtl/Format.h"
 
+#include <windows.h>
+
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdio>
@@ -76,6 +78,15 @@ std::wstring GeneralText(long double v, int digits, const TFormatSettings& fs) {
     return out;
 }
 
+}
+
+TFormatSettings UserFormatSettings() {
+    TFormatSettings s;
+    wchar_t buf[16];
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, 16) > 1) s.DecimalSeparator = buf[0];
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, 16) > 1) s.ThousandSeparator = buf[0];
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SCURRENCY, buf, 16) > 1) s.CurrencyString = buf;
+    return s;
 }
 
 std::wstring Format(std::wstring_view format, std::initializer_list<TVarRec> args) {

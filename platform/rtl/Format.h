@@ -51,6 +51,9 @@ private:
     const void* ptr_ = nullptr;
 };
 
+// The number format of the user's locale (decimal and thousands separators, currency).
+TFormatSettings UserFormatSettings();
+
 std::wstring Format(std::wstring_view format, std::initializer_list<TVarRec> args);
 std::wstring Format(std::wstring_view format, std::initializer_list<TVarRec> args,
                     const TFormatSettings& settings);
