@@ -3,6 +3,8 @@
 #include <cwchar>
 
 #include "host/HostObjects.h"
+#include "host/MessageBoxWatcher.h"
+#include "host/PlanFile.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/WideString.h"
@@ -126,6 +128,43 @@ int RunExtensions(const TCommandLine& aLine, std::wstring& aOut) {
     return 0;
 }
 
+const wchar_t* ResultName(TKvpResult aResult) {
+    const wchar_t* const names[] = {L"vprFailed", L"vprOK", L"vprNotImplemented", L"vprException", L"vprNothing",
+                                    L"vprNotInitialized", L"vprMoreData", L"vprCancel", L"vprMaybe", L"vprNo"};
+    return aResult < std::size(names) ? names[aResult] : L"(unknown result)";
+}
+
+// Exports the plan as the host's batch save does and tells what became of each sheet.
+int RunExport(const TCommandLine& aLine, std::wstring& aOut) {
+    // A plan that cannot be read is refused before the plug-in is loaded.
+    const TPlan plan = ReadPlanFile(aLine.Plan);
+    TSession session(aLine, plan.UseOrders);
+    auto* solution = new TSolution(session.Script(), plan);
+    rtl::IntfPtr<ISolution> held(solution);
+    rtl::WideString path(aLine.Out);
+    TKvpResult result = vprFailed;
+    std::vector<TSeenBox> boxes;
+    {
+        TMessageBoxWatcher watcher([solution] { return solution->CurrentSheet(); });
+        Check(session.Plugin()->BatchSavePlot(aLine.Window, stFile, path.Get(), held.Get(), &result),
+              L"BatchSavePlot");
+        boxes = watcher.Take();
+    }
+    for (size_t i = 0; i < solution->SheetCount(); ++i) {
+        std::wstring what = solution->Sheet(i).Plotted() ? L"written" : L"skipped";
+        for (const TSeenBox& box : boxes)
+            if (box.Tag == static_cast<int>(i)) what = L"failed: " + box.Text;
+        aOut += rtl::Format(L"Sheet %d: %s\r\n", {i + 1, what});
+    }
+    for (const TSeenBox& box : boxes)
+        if (box.Tag < 0 || static_cast<size_t>(box.Tag) >= solution->SheetCount())
+            aOut += rtl::Format(L"Message: %s: %s\r\n", {box.Title, box.Text});
+    aOut += rtl::Format(L"Result: %s\r\n", {ResultName(result)});
+    if (result != vprOK) return 1;
+    aOut += L"Written to: " + aLine.Out + L"\r\n";
+    return 0;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs) {
@@ -162,6 +201,7 @@ int RunCommand(const TCommandLine& aLine, std::string& aOut) {
     int code = 0;
     if (aLine.Command == L"info") code = RunInfo(aLine, out);
     else if (aLine.Command == L"extensions") code = RunExtensions(aLine, out);
+    else if (aLine.Command == L"export") code = RunExport(aLine, out);
     else throw EUsageError(L"unknown command " + aLine.Command);
     aOut += rtl::WideToUtf8(out);
     return code;

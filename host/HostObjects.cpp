@@ -120,10 +120,12 @@ HRESULT TSolutionSheet::Transform(int32_t* aX, int32_t* aY) {
     HRESULT hr = Call(L"Transform");
     if (FAILED(hr)) return hr;
     if (!aX || !aY) return E_POINTER;
-    if (transform_.MirrorX) *aX = x_ - *aX;
-    if (transform_.MirrorY) *aY = y_ - *aY;
-    *aX += transform_.OffsetX;
-    *aY += transform_.OffsetY;
+    // 32-bit arithmetic that wraps, as the host's does.
+    auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    if (transform_.MirrorX) *aX = wrap(int64_t{x_} - *aX);
+    if (transform_.MirrorY) *aY = wrap(int64_t{y_} - *aY);
+    *aX = wrap(int64_t{*aX} + transform_.OffsetX);
+    *aY = wrap(int64_t{*aY} + transform_.OffsetY);
     return S_OK;
 }
 HRESULT TSolutionSheet::GetDimensions(int32_t* aX, int32_t* aY, int32_t* aLeft, int32_t* aBottom, int32_t* aRight,
@@ -150,6 +152,7 @@ HRESULT TSolution::GetSheet(int32_t aIndex, ISolutionSheet** aResult) {
         if (aResult) *aResult = nullptr;
         return E_INVALIDARG;
     }
+    current_ = aIndex;
     return GiveIntf(L"GetSheet", aResult, refs_[aIndex]);
 }
 

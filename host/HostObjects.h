@@ -2,6 +2,7 @@
 // The stand-in host's side of the contract: the objects a solution is made of, the host's
 // main interface and the extension callback. Every call is recorded in the shared script
 // and answers the status the script gives for it.
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,8 +218,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetSheet(int32_t aIndex, ISolutionSheet** aResult) override;
     const TSolutionSheet& Sheet(size_t aIndex) const { return *sheets_.at(aIndex); }
     size_t SheetCount() const noexcept { return sheets_.size(); }
+    // The position last asked for with GetSheet (-1 before the first).
+    int32_t CurrentSheet() const noexcept { return current_; }
 
 private:
+    std::atomic<int32_t> current_{-1};
     std::vector<TSolutionSheet*> sheets_;              // the objects behind refs_, for reading back
     std::vector<rtl::IntfPtr<ISolutionSheet>> refs_;
 };

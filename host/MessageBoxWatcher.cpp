@@ -38,7 +38,9 @@ std::wstring BoxText(HWND box) {
 }
 
 UINT BoxIcon(HWND box) {
+    // The icon's static control: id 0x14 on Windows, 0x440 on Wine.
     HWND icon = GetDlgItem(box, 0x0014);
+    if (!icon) icon = GetDlgItem(box, 0x0440);
     if (!icon) return 0;
     HICON h = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
     if (h == LoadIconW(nullptr, IDI_HAND)) return MB_ICONERROR;
@@ -50,7 +52,7 @@ UINT BoxIcon(HWND box) {
 
 }
 
-TMessageBoxWatcher::TMessageBoxWatcher() : thread_([this] { Run(); }) {}
+TMessageBoxWatcher::TMessageBoxWatcher(std::function<int()> aTag) : tag_(std::move(aTag)), thread_([this] { Run(); }) {}
 
 TMessageBoxWatcher::~TMessageBoxWatcher() {
     stop_ = true;
@@ -73,7 +75,7 @@ void TMessageBoxWatcher::Run() {
         EnumWindows(FindBoxes, reinterpret_cast<LPARAM>(&st));
         for (HWND box : st.found) {
             if (std::find(handled_.begin(), handled_.end(), box) != handled_.end()) continue;
-            TSeenBox seen{WindowText(box), BoxText(box), BoxIcon(box)};
+            TSeenBox seen{WindowText(box), BoxText(box), BoxIcon(box), tag_ ? tag_() : -1};
             handled_.push_back(box);
             {
                 std::lock_guard<std::mutex> g(lock_);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,11 +16,13 @@ struct TSeenBox {
     std::wstring Title;
     std::wstring Text;
     UINT Style = 0;   // icon bits as far as they can be told from the dialog (0 when unknown)
+    int Tag = -1;     // what the tag source said while the box was up
 };
 
 class TMessageBoxWatcher {
 public:
-    TMessageBoxWatcher();
+    // aTag is asked, while a box is up, what the box belongs to (the shower waits in the box then).
+    explicit TMessageBoxWatcher(std::function<int()> aTag = {});
     ~TMessageBoxWatcher();
     TMessageBoxWatcher(const TMessageBoxWatcher&) = delete;
     TMessageBoxWatcher& operator=(const TMessageBoxWatcher&) = delete;
@@ -30,6 +33,7 @@ public:
 
 private:
     void Run();
+    std::function<int()> tag_;
     std::atomic<bool> stop_{false};
     mutable std::mutex lock_;
     std::vector<TSeenBox> seen_;
