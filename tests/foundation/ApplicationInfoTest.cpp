@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -311,4 +312,33 @@ TEST_F(AppRootKeyTest, MissingApplicationKeyGivesFalseAndTheRunningVersion) {
     EXPECT_FALSE(info.OpenAppRootKey(reg, app, version));
     EXPECT_EQ(version, L"4.1");
     EXPECT_EQ(reg.CurrentKey(), nullptr);
+}
+
+TEST(ApplicationInfo, TwoThreadsLoggingToTheFileKeepTheirLinesWhole) {
+    testsupport::TempDir dir;
+    const std::wstring log = dir.File(L"Log.txt");
+    {
+        TVsLogger logger;
+        logger.AddOutput(std::make_unique<TVsFileLogOutput>(log));
+        auto writer = [&logger](char aMark) {
+            const std::wstring body(60, static_cast<wchar_t>(aMark));
+            for (int i = 0; i < 200; ++i) logger.Warning(L"%s %d", {body, i});
+        };
+        std::thread a(writer, 'a'), b(writer, 'b');
+        a.join();
+        b.join();
+    }
+    const std::string text = ReadAll(log);
+    const std::regex line("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} WARNING\\[[0-9A-F]{8}\\]: (a{60}|b{60}) \\d+");
+    int lines = 0, a = 0;
+    for (size_t start = 0; start < text.size(); ++lines) {
+        size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string one = text.substr(start, end - start);
+        ASSERT_TRUE(std::regex_match(one, line)) << one;
+        a += one.find('a') != std::string::npos;
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 400);
+    EXPECT_EQ(a, 200);
 }
