@@ -8,6 +8,7 @@
 
 #include "foundation/uVsModule.h"
 #include "foundation/uVsSystemInfo.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 
@@ -37,26 +38,6 @@ std::wstring ExecutableName() {
         }
         name.resize(name.size() * 2);
     }
-}
-
-bool DirectoryExists(const std::wstring& aPath) {
-    DWORD attributes = GetFileAttributesW(aPath.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Makes the folder and all missing parents; false when it does not exist afterwards.
-bool ForceDirectories(std::wstring aPath) {
-    while (aPath.size() > 3 && (aPath.back() == L'\\' || aPath.back() == L'/')) aPath.pop_back();
-    if (aPath.empty()) return false;
-    if (DirectoryExists(aPath)) return true;
-    size_t slash = aPath.find_last_of(L"\\/");
-    if (slash != std::wstring::npos && slash > 0) {
-        std::wstring parent = aPath.substr(0, slash);
-        if (parent.size() > 2 || parent.back() != L':') {
-            if (!ForceDirectories(parent)) return false;
-        }
-    }
-    return CreateDirectoryW(aPath.c_str(), nullptr) || DirectoryExists(aPath);
 }
 
 bool IsAbsolutePath(const std::wstring& aPath) {
@@ -168,7 +149,7 @@ const std::wstring& TVsApplicationInfo::GetDataPath() {
         TVsSystemInfo* info = VsSystemInfo();
         if (!info) throw EVsApplicationInfo(L"Application data path not set!");
         std::wstring path = info->AppDataPath() + L"Velmar\\" + theId + L"\\";
-        ForceDirectories(path);
+        rtl::ForceDirectories(path);
         theDataPath = path;
     }
     return theDataPath;
@@ -185,7 +166,7 @@ void TVsApplicationInfo::LogToDebugView() { theLog->AddOutput(std::make_unique<T
 void TVsApplicationInfo::EnsureWritableDataDirectory(const std::wstring& Directory) {
     if (!IsAbsolutePath(Directory))
         throw EVsApplicationInfo(rtl::Format(L"Application data directory must be absolute: %s", {Directory}));
-    if (!ForceDirectories(Directory))
+    if (!rtl::ForceDirectories(Directory))
         throw EVsApplicationInfo(rtl::Format(L"Cannot create application data directory: %s", {Directory}));
     std::wstring probe = WithBackslash(Directory) + L".write-check-" + NewGuidText();
     rtl::UniqueFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

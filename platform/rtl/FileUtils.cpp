@@ -34,7 +34,8 @@ bool ForceDirectories(const std::wstring& Directory) {
     std::wstring parent = ExcludeTrailingPathDelimiter(ExtractFilePath(dir));
     // A drive ("C:") or share root ends the climb.
     if (!parent.empty() && parent != dir && parent.back() != L':' && !ForceDirectories(parent)) return false;
-    return CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    // A file of that name is in the way, not a directory that exists.
+    return CreateDirectoryW(dir.c_str(), nullptr) || DirectoryExists(dir);
 }
 
 std::wstring IncludeTrailingPathDelimiter(std::wstring_view Path) {

@@ -41,4 +41,5 @@ TEST(FileUtils, ForceDirectoriesMakesEveryMissingParent) {
     EXPECT_FALSE(DirectoryExists(file));
     EXPECT_FALSE(FileExists(temp.File(L"one")));
     EXPECT_FALSE(ForceDirectories(file + L"\\sub"));  // a file is in the way
+    EXPECT_FALSE(ForceDirectories(file));
 }
