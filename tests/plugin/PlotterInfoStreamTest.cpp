@@ -290,3 +290,81 @@ TEST(PlotterInfoStream, SaveAndLoadLeaveTheStreamWhereTheyStopped) {
     EXPECT_EQ(stream.Position(), 3 + 2 * 79);
     EXPECT_EQ(Values(first.Get()), Values(second.Get()));
 }
+
+namespace {
+
+// Builds a stream value by value, as an older writer laid it out.
+struct Layout {
+    Bytes bytes;
+    Layout& I32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Layout& U8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+};
+
+// Loads aBytes with aVersion into a fresh object; the whole stream must be consumed.
+std::vector<int64_t> Loaded(int32_t aVersion, const Bytes& aBytes) {
+    rtl::TMemoryStream stream;
+    Fill(stream, aBytes);
+    rtl::IntfPtr<IKvPlotterInfo> info(new TKvPlotterInfo);
+    info->SetDefaultRotation(180);
+    info->SetDefaultMirror(3);
+    TKvPlotterInfo::LoadFromStream(aVersion, &stream, info.Get());
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(aBytes.size())) << "version " << aVersion;
+    return Values(info.Get());
+}
+
+}  // namespace
+
+// Distinct values in every position pin the order of the older layouts, not only their lengths.
+TEST(PlotterInfoStream, OlderLayoutsInTheirOwnOrder) {
+    // Version 6: no material kinds, no cut options, no rotation or mirror.
+    Layout v6;
+    v6.I32(1).I32(adNorth).I32(adWest).I32(1001).I32(1002).U8(1).U8(0).I32(mdAlongY);
+    v6.I32(11).I32(12).I32(13).I32(14).I32(mdAny).I32(21).I32(22).I32(23);
+    ASSERT_EQ(v6.bytes.size(), 58u);
+    EXPECT_EQ(Loaded(6, v6.bytes), (std::vector<int64_t>{1, 6, adNorth, adWest, 1001, 1002, 1, 1, 1, scNone, 120000,
+                                                         0, 0, 0, 0, mdAlongY, 11, 12, 13, 14, mdAny, 21, 22, 23, 0,
+                                                         0}));
+
+    // Version 23: rotation and mirror follow the head-knife space.
+    Layout v23 = v6;
+    v23.I32(static_cast<uint32_t>(-90)).I32(2);
+    EXPECT_EQ(Loaded(23, v23.bytes), (std::vector<int64_t>{1, 6, adNorth, adWest, 1001, 1002, 1, 1, 1, scNone, 120000,
+                                                           0, 0, 0, 0, mdAlongY, 11, 12, 13, 14, mdAny, 21, 22, 23,
+                                                           -90, 2}));
+
+    // Version 44: material kinds after the type, the cut options after the cross cuts, strip cuts a Boolean.
+    Layout v44;
+    v44.I32(1).U8(2).I32(adNorth).I32(adWest).I32(1001).I32(1002).U8(1);
+    v44.U8(0).U8(0).U8(1).I32(350).U8(1);  // full cuts, strip cuts, depth on, depth, includes margins
+    v44.U8(0).I32(mdAlongY).I32(11).I32(12).I32(13).I32(14).I32(mdAny).I32(21).I32(22).I32(23).I32(90).I32(1);
+    ASSERT_EQ(v44.bytes.size(), 75u);
+    EXPECT_EQ(Loaded(44, v44.bytes), (std::vector<int64_t>{1, 2, adNorth, adWest, 1001, 1002, 1, 0, 1, scByWidth,
+                                                           120000, 1, 350, 1, 0, mdAlongY, 11, 12, 13, 14, mdAny, 21,
+                                                           22, 23, 90, 1}));
+
+    // Version 47: strip cuts a byte, no preferred direction (the default stays).
+    Layout v47;
+    v47.I32(1).U8(2).I32(adNorth).I32(adWest).I32(1001).I32(1002).U8(1);
+    v47.U8(0).U8(scNone).U8(1).I32(350).U8(1);
+    v47.U8(0).I32(11).I32(12).I32(13).I32(14).I32(mdAny).I32(21).I32(22).I32(23).I32(90).I32(1);
+    ASSERT_EQ(v47.bytes.size(), 71u);
+    EXPECT_EQ(Loaded(47, v47.bytes), (std::vector<int64_t>{1, 2, adNorth, adWest, 1001, 1002, 1, 0, 1, scNone,
+                                                           120000, 1, 350, 1, 0, mdAny, 11, 12, 13, 14, mdAny, 21,
+                                                           22, 23, 90, 1}));
+
+    // Version 57: the preferred direction is back, before the margins; still no stripe width.
+    Layout v57;
+    v57.I32(1).U8(2).I32(adNorth).I32(adWest).I32(1001).I32(1002).U8(1);
+    v57.U8(0).U8(scByLength).U8(1).I32(350).U8(1);
+    v57.U8(0).I32(mdAlongX).I32(11).I32(12).I32(13).I32(14).I32(mdAny).I32(21).I32(22).I32(23).I32(90).I32(1);
+    ASSERT_EQ(v57.bytes.size(), 75u);
+    EXPECT_EQ(Loaded(57, v57.bytes), (std::vector<int64_t>{1, 2, adNorth, adWest, 1001, 1002, 1, 0, 1, scByLength,
+                                                           120000, 1, 350, 1, 0, mdAlongX, 11, 12, 13, 14, mdAny, 21,
+                                                           22, 23, 90, 1}));
+}
