@@ -1,0 +1,8 @@
+#pragma once
+// Start-up and shut-down of the image units: the chunk-class registry and the picture classes'
+// registration with the picture system.
+
+// Registers the chunk classes and "PNG" as "Vs Portable Network Graphics"; nested calls count.
+void InitializeImagesLibrary();
+// Undoes the registration when the last start-up is ended; safe without a start-up.
+void FinalizeImagesLibrary() noexcept;

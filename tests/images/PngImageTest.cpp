@@ -1,0 +1,791 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "images/VsImages.h"
+#include "images/uVsPngImage.h"
+#include "platform/rtl/Classes.h"
+#include "platform/vcl/Picture.h"
+#include "tests/images/support/PngPlanes.h"
+#include "tests/images/support/PngTestCodec.h"
+#include "tests/support/TestPaths.h"
+
+using namespace pngtest;
+
+namespace {
+
+// The picture class is registered as the plug-in registers it at start-up.
+class ImagesLibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { InitializeImagesLibrary(); }
+    void TearDown() override { FinalizeImagesLibrary(); }
+};
+[[maybe_unused]] ::testing::Environment* const imagesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ImagesLibraryEnvironment);
+
+template <class E>
+void ExpectError(const std::function<void()>& f, std::wstring_view message) {
+    try {
+        f();
+        ADD_FAILURE() << "no exception";
+    } catch (const E& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+}
+
+Image Pixels(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, std::vector<uint16_t> samples,
+             Bytes palette = {}) {
+    Image im;
+    im.width = w;
+    im.height = h;
+    im.colorType = colorType;
+    im.depth = depth;
+    im.samples = std::move(samples);
+    im.palette = std::move(palette);
+    return im;
+}
+
+std::unique_ptr<TVsPngImage> Load(const Image& im, std::vector<Bytes> extraChunks = {}) {
+    EncodeOptions opt;
+    opt.extraChunks = std::move(extraChunks);
+    auto png = std::make_unique<TVsPngImage>();
+    LoadFromBytes(*png, EncodePng(im, opt));
+    return png;
+}
+
+std::vector<std::string> ChunkTypes(const TVsPngImage& png) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < png.Chunks().Count(); ++i) out.push_back(png.Chunks().Item(i)->Name());
+    return out;
+}
+
+std::vector<std::string> FileChunkTypes(const Bytes& file) {
+    std::vector<std::string> out;
+    for (const RawChunk& c : SplitChunks(file)) out.push_back(c.type);
+    return out;
+}
+
+// Colours of every pixel, row by row.
+std::vector<vcl::TColor> AllPixels(const TVsPngImage& png) {
+    std::vector<vcl::TColor> out;
+    for (int y = 0; y < png.Height(); ++y)
+        for (int x = 0; x < png.Width(); ++x) out.push_back(png.Pixels(x, y));
+    return out;
+}
+
+std::vector<vcl::TColor> AllPixels(vcl::TBitmap& bmp) {
+    std::vector<vcl::TColor> out;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) out.push_back(bmp.Canvas().Pixel(x, y));
+    return out;
+}
+
+// ---- registration and the picture system
+
+TEST(PngImageRegistration, RegistersPngAndUnregistersOnTheLastShutdown) {
+    using vcl::TPicture;
+    EXPECT_EQ(TPicture::FileFormatClass(L"PNG"), TVsPngImage::StaticClass());
+    EXPECT_EQ(TPicture::FileFormatClass(L".png"), TVsPngImage::StaticClass());
+    EXPECT_EQ(TPicture::GraphicClassByName(L"TVsPngImage"), TVsPngImage::StaticClass());
+    bool described = false;
+    for (const vcl::TFileFormat& f : TPicture::FileFormats())
+        if (f.GraphicClass == TVsPngImage::StaticClass())
+            described = f.Description == L"Vs Portable Network Graphics" && f.Extension == L"png";
+    EXPECT_TRUE(described);
+
+    // Nested start-ups count: only the last shutdown removes the registration.
+    InitializeImagesLibrary();
+    FinalizeImagesLibrary();
+    EXPECT_EQ(TPicture::FileFormatClass(L"png"), TVsPngImage::StaticClass());
+
+    FinalizeImagesLibrary();
+    EXPECT_EQ(TPicture::FileFormatClass(L"png"), nullptr);
+    EXPECT_EQ(TPicture::GraphicClassByName(L"TVsPngImage"), nullptr);
+    // The chunk registry went with it: a header now reads as an unknown critical chunk.
+    TVsPngImage png;
+    EXPECT_THROW(LoadFromBytes(png, EncodePng(RandomImage(2, 8, 3, 3, 1))), EVsPngCriticalChunkUnknown);
+    FinalizeImagesLibrary();  // one too many does nothing
+
+    InitializeImagesLibrary();
+    EXPECT_EQ(TPicture::FileFormatClass(L"png"), TVsPngImage::StaticClass());
+    LoadFromBytes(png, EncodePng(RandomImage(2, 8, 3, 3, 1)));
+    EXPECT_EQ(png.Width(), 3);
+}
+
+TEST(PngImagePersistence, FilesThroughThePictureAndTheGraphic) {
+    testsupport::TempDir dir;
+    const Image ref = RandomImage(6, 8, 9, 7, 3);
+    const Bytes file = EncodePng(ref);
+    {
+        rtl::TFileStream out(dir.File(L"logo.PNG"), rtl::fmCreate);
+        out.WriteBuffer(file.data(), int32_t(file.size()));
+    }
+    vcl::TPicture picture;
+    picture.LoadFromFile(dir.File(L"logo.PNG"));
+    auto* png = dynamic_cast<TVsPngImage*>(picture.Graphic());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(ComparePlanes(*png, ref), "");
+
+    png->SaveToFile(dir.File(L"copy.png"));
+    TVsPngImage again;
+    again.LoadFromFile(dir.File(L"copy.png"));
+    EXPECT_EQ(ComparePlanes(again, ref), "");
+}
+
+TEST(PngImagePersistence, StreamsStopAfterTheEndChunkAndRaiseNoChange) {
+    const Image ref = RandomImage(3, 4, 11, 5, 4);
+    Bytes bytes = EncodePng(ref);
+    const size_t pngSize = bytes.size();
+    for (char c : std::string("TAIL")) bytes.push_back(uint8_t(c));
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+    stream.SetPosition(0);
+
+    struct Counter {
+        int changes = 0;
+        void Changed(rtl::TPersistent*) { ++changes; }
+    } counter;
+    TVsPngImage png;
+    png.OnChange = rtl::MakeMethod<&Counter::Changed>(&counter);
+    png.LoadFromStream(stream);
+    EXPECT_EQ(stream.Position(), int64_t(pngSize));
+    EXPECT_EQ(ComparePlanes(png, ref), "");
+    TVsPngImage copy;
+    copy.OnChange = rtl::MakeMethod<&Counter::Changed>(&counter);
+    copy.Assign(&png);
+    EXPECT_EQ(counter.changes, 0);
+}
+
+TEST(PngImagePersistence, FormDataIsLengthClassNameAndTheSelfDelimitingStream) {
+    const Image ref = RandomImage(6, 8, 80, 57, 5);
+    TVsPngImage logo;
+    LoadFromBytes(logo, EncodePng(ref));
+    vcl::TPicture picture;
+    picture.SetGraphic(&logo);
+
+    rtl::TMemoryStream form;
+    picture.WriteData(form);
+    const uint8_t sentinel[] = {0xAB, 0xCD};
+    form.WriteBuffer(sentinel, 2);
+    const Bytes& data = form.Bytes();
+    ASSERT_GT(data.size(), 20u);
+    EXPECT_EQ(data[0], 11);
+    EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 12), "TVsPngImage");
+    EXPECT_EQ(Bytes(data.begin() + 12, data.begin() + 20), Bytes(PngSignature, PngSignature + 8));
+
+    form.SetPosition(0);
+    vcl::TPicture read;
+    read.ReadData(form);
+    auto* png = dynamic_cast<TVsPngImage*>(read.Graphic());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(ComparePlanes(*png, ref), "");
+    uint8_t after[2];
+    form.ReadBuffer(after, 2);
+    EXPECT_EQ(after[0], 0xAB);
+    EXPECT_EQ(after[1], 0xCD);
+}
+
+// A copy of this test program with the PNG as RCDATA resource "LOGO" and id 42.
+std::wstring ModuleWithPng(const testsupport::TempDir& dir, const Bytes& png) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = dir.File(L"pngres.dll");
+    EXPECT_TRUE(CopyFileW(self, path.c_str(), FALSE));
+    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+    EXPECT_NE(update, nullptr);
+    auto* data = const_cast<uint8_t*>(png.data());
+    UpdateResourceW(update, RT_RCDATA, L"LOGO", 0, data, DWORD(png.size()));
+    UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(42), 0, data, DWORD(png.size()));
+    EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
+    return path;
+}
+
+TEST(PngImagePersistence, ResourcesByNameAndIdentifier) {
+    testsupport::TempDir dir;
+    const Image ref = RandomImage(0, 16, 6, 4, 6);
+    const std::wstring path = ModuleWithPng(dir, EncodePng(ref));
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    {
+        TVsPngImage byName, byId, missing;
+        byName.LoadFromResourceName(module, L"LOGO");
+        EXPECT_EQ(ComparePlanes(byName, ref), "");
+        byId.LoadFromResourceID(module, 42);
+        EXPECT_EQ(ComparePlanes(byId, ref), "");
+        ExpectError<EVsPngResourceLoadError>([&] { missing.LoadFromResourceName(module, L"NONE"); },
+                                             EPngResourceLoadErrorText);
+        ExpectError<EVsPngResourceLoadError>([&] { missing.LoadFromResourceID(module, 43); },
+                                             EPngResourceLoadErrorText);
+        EXPECT_TRUE(missing.Empty());
+    }
+    FreeLibrary(module);
+}
+
+// ---- properties
+
+TEST(PngImageProperties, DefaultsAndSettings) {
+    TVsPngImage png;
+    EXPECT_TRUE(png.Empty());
+    EXPECT_EQ(png.Width(), 0);
+    EXPECT_EQ(png.Height(), 0);
+    EXPECT_EQ(png.Filters(), TVsPngFilters{pfSub});
+    EXPECT_EQ(png.CompressionLevel(), 7);
+    EXPECT_EQ(png.InterlaceMethod(), imNone);
+    EXPECT_EQ(png.MaxIdatSize(), 65535);
+    EXPECT_EQ(png.Version(), L"1.564");
+    png.SetMaxIdatSize(1000);
+    EXPECT_EQ(png.MaxIdatSize(), 65535);
+    png.SetMaxIdatSize(100000);
+    EXPECT_EQ(png.MaxIdatSize(), 100000);
+    EXPECT_EQ(png.TransparentColor(), 0);
+    EXPECT_EQ(png.Pixels(0, 0), 0);
+    EXPECT_FALSE(png.HasPixelInformation());
+}
+
+TEST(PngImageProperties, OperationsThatNeedAHeaderRaiseWithoutOne) {
+    TVsPngImage png;
+    const std::function<void()> needHeader[] = {
+        [&] { png.Header(); },
+        [&] { png.Palette(); },
+        [&] { png.TransparencyMode(); },
+        [&] { png.Transparent(); },
+        [&] { png.SupportsPartialTransparency(); },
+        [&] { png.Scanline(0); },
+        [&] { png.AlphaScanline(0); },
+        [&] { png.ExtraScanline(0); },
+        [&] { png.Resize(2, 2); },
+        [&] { png.CreateAlpha(); },
+        [&] { png.RemoveTransparency(); },
+    };
+    for (size_t i = 0; i < std::size(needHeader); ++i) {
+        SCOPED_TRACE(i);
+        ExpectError<EVsPngNoHeader>(needHeader[i], EPngNoHeaderText);
+    }
+    // These answer without one.
+    png.SetTransparentColor(vcl::clRed);
+    png.SetPixels(0, 0, vcl::clRed);
+    EXPECT_TRUE(png.Empty());
+    ExpectError<EVsPngUsageError>([&] { png.AddtEXt("a", "b"); }, EPngUsageErrorInvalidImageText);
+}
+
+TEST(PngImageProperties, PixelInformationIsAddedInMetresAfterTheHeader) {
+    auto png = Load(RandomImage(2, 8, 4, 4, 8));
+    TChunkpHYs& p = png->PixelInformation();
+    EXPECT_EQ(p.UnitType(), utMeter);
+    EXPECT_TRUE(png->HasPixelInformation());
+    EXPECT_EQ(&png->PixelInformation(), &p);
+    EXPECT_EQ(ChunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+}
+
+// ---- CreateBlank
+
+struct BlankCase {
+    uint8_t colorType, depth;
+    uint8_t storedDepth;
+    uint16_t bitCount;
+    int paletteCount;  // 0: no palette chunk
+};
+class PngBlank : public ::testing::TestWithParam<BlankCase> {};
+
+TEST_P(PngBlank, MakesTheKindWithZeroPixelsAndSavesIt) {
+    const BlankCase c = GetParam();
+    auto png = TVsPngImage::CreateBlank(c.colorType, c.depth, 10, 7);
+    const TChunkIHDR& h = png->Header();
+    EXPECT_EQ(h.ColorType(), c.colorType);
+    EXPECT_EQ(h.BitDepth(), c.storedDepth);
+    EXPECT_EQ(h.BitCount(), c.bitCount);
+    EXPECT_EQ(h.Width(), 10u);
+    EXPECT_EQ(h.Height(), 7u);
+    std::vector<std::string> order{"IHDR"};
+    if (c.paletteCount) order.push_back("PLTE");
+    order.insert(order.end(), {"IDAT", "IEND"});
+    EXPECT_EQ(ChunkTypes(*png), order);
+    if (c.paletteCount) {
+        EXPECT_EQ(png->Chunks().FindChunk<TChunkPLTE>()->Count(), c.paletteCount);
+    }
+    for (int y = 0; y < 7; ++y) {
+        const uint8_t* row = png->Scanline(y);
+        for (int i = 0; i < h.BytesPerRow; ++i) ASSERT_EQ(row[i], 0) << "row " << y;
+        if (const uint8_t* a = png->AlphaScanline(y)) {
+            for (int x = 0; x < 10; ++x) ASSERT_EQ(a[x], 0);
+        }
+    }
+    EXPECT_EQ(png->AlphaScanline(0) != nullptr, c.colorType == 4 || c.colorType == 6);
+
+    // An independent decoder reads what it writes; grey images carry no palette chunk.
+    const Bytes saved = SaveToBytes(*png);
+    const Image back = DecodePng(saved);
+    EXPECT_EQ(back.colorType, c.colorType);
+    EXPECT_EQ(back.depth, c.storedDepth);
+    for (uint16_t s : back.samples) ASSERT_EQ(s, 0);
+    const auto types = FileChunkTypes(saved);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "PLTE"), c.colorType == 3 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngBlank,
+                         ::testing::Values(BlankCase{0, 1, 1, 1, 2}, BlankCase{0, 2, 4, 4, 16},
+                                           BlankCase{0, 4, 4, 4, 16}, BlankCase{0, 8, 8, 8, 256},
+                                           BlankCase{0, 16, 16, 8, 256}, BlankCase{2, 8, 8, 24, 0},
+                                           BlankCase{2, 16, 16, 24, 0}, BlankCase{3, 1, 1, 1, 2},
+                                           BlankCase{3, 2, 4, 4, 16}, BlankCase{3, 4, 4, 4, 16},
+                                           BlankCase{3, 8, 8, 8, 256}, BlankCase{4, 8, 8, 8, 256},
+                                           BlankCase{4, 16, 16, 8, 256}, BlankCase{6, 8, 8, 24, 0},
+                                           BlankCase{6, 16, 16, 24, 0}),
+                         [](const ::testing::TestParamInfo<BlankCase>& i) {
+                             return "type" + std::to_string(i.param.colorType) + "_depth" +
+                                    std::to_string(i.param.depth);
+                         });
+
+TEST(PngBlankInvalid, KindsAndSizesOutsideTheCoderAreRefused) {
+    const int cases[][4] = {{3, 16, 4, 4}, {2, 4, 4, 4}, {6, 4, 4, 4}, {0, 3, 4, 4}, {1, 8, 4, 4},
+                            {5, 8, 4, 4},  {7, 8, 4, 4}, {0, 8, 0, 4}, {0, 8, 4, -1}, {0, 8, 65536, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c[0] << "/" << c[1] << " " << c[2] << "x" << c[3]);
+        ExpectError<EVsPngCreateParamsInvalid>([&] { TVsPngImage::CreateBlank(c[0], c[1], c[2], c[3]); },
+                                               EPngCreateParamsInvalidText);
+    }
+}
+
+// ---- conversion with bitmaps and other pictures
+
+TEST(PngImageAssign, CopiesEveryChunkTheSettingsAndTheGamma) {
+    const Image ref = RandomImage(6, 8, 13, 9, 10);
+    const Bytes gama{0, 1, 0x86, 0xA0};  // 100000: tables that are not the identity
+    auto src = Load(ref, {Chunk("gAMA", gama), Chunk("tEXt", Bytes{'k', 0, 'v'}), Chunk("prVt", Bytes{1, 2, 3})});
+    src->SetInterlaceMethod(imAdam7);
+    src->SetFilters({pfUp, pfPaeth});
+    src->SetCompressionLevel(3);
+    src->SetMaxIdatSize(70000);
+
+    TVsPngImage dst;
+    LoadFromBytes(dst, EncodePng(RandomImage(3, 8, 2, 2, 1)));
+    dst.Assign(src.get());
+    EXPECT_EQ(ChunkTypes(dst), ChunkTypes(*src));
+    EXPECT_EQ(dst.InterlaceMethod(), imAdam7);
+    EXPECT_EQ(dst.Filters(), (TVsPngFilters{pfUp, pfPaeth}));
+    EXPECT_EQ(dst.CompressionLevel(), 3);
+    EXPECT_EQ(dst.MaxIdatSize(), 70000);
+    EXPECT_EQ(std::memcmp(dst.GammaTable, src->GammaTable, 256), 0);
+    EXPECT_EQ(std::memcmp(dst.InverseGamma, src->InverseGamma, 256), 0);
+    EXPECT_EQ(ComparePlanes(dst, ref), "");
+    EXPECT_EQ(SaveToBytes(dst), SaveToBytes(*src));
+
+    dst.Assign(nullptr);
+    EXPECT_TRUE(dst.Empty());
+    vcl::TPicture notAGraphic;
+    EXPECT_THROW(dst.Assign(&notAGraphic), rtl::EConvertError);
+}
+
+vcl::TBitmap& Paint(vcl::TBitmap& bmp, vcl::TPixelFormat format, int w, int h) {
+    bmp.SetPixelFormat(format);
+    bmp.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bmp.Canvas().SetPixel(x, y, vcl::TColor(RGB(x * 40, y * 60, (x + y) % 2 ? 255 : 0)));
+    return bmp;
+}
+
+TEST(PngImageAssign, FromTrueColourBitmapsWithAndWithoutTransparency) {
+    vcl::TBitmap bmp;
+    Paint(bmp, vcl::pf24bit, 5, 3);
+    TVsPngImage png;
+    png.Assign(&bmp);
+    EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(png.Header().ColorType(), COLOR_RGB);
+    EXPECT_EQ(png.Header().BitDepth(), 8);
+    EXPECT_EQ(AllPixels(png), AllPixels(bmp));
+    EXPECT_EQ(png.TransparencyMode(), ptmNone);
+
+    vcl::TBitmap bmp32;
+    Paint(bmp32, vcl::pf32bit, 4, 4);
+    bmp32.SetTransparentColor(vcl::TColor(RGB(40, 60, 255)));
+    bmp32.SetTransparent(true);
+    png.Assign(&bmp32);
+    EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "tRNS", "IDAT", "IEND"}));
+    EXPECT_EQ(png.Header().ColorType(), COLOR_RGB);
+    EXPECT_EQ(png.TransparencyMode(), ptmBit);
+    EXPECT_EQ(png.TransparentColor(), vcl::TColor(RGB(40, 60, 255)));
+    EXPECT_EQ(AllPixels(png), AllPixels(bmp32));
+
+    // The written file is what an independent decoder sees.
+    const Image back = DecodePng(SaveToBytes(png));
+    EXPECT_EQ(back.colorType, 2);
+    EXPECT_EQ(back.Sample(1, 1, 0), 40);
+    EXPECT_EQ(back.Sample(1, 1, 1), 60);
+    EXPECT_EQ(back.Sample(1, 1, 2), 0);
+
+    vcl::TBitmap empty;
+    png.Assign(&empty);
+    EXPECT_TRUE(png.Empty());
+}
+
+TEST(PngImageAssign, FromPaletteBitmaps) {
+    for (vcl::TPixelFormat format : {vcl::pf1bit, vcl::pf4bit, vcl::pf8bit}) {
+        const int bits = vcl::PixelFormatBits(format);
+        SCOPED_TRACE(bits);
+        vcl::TBitmap bmp;
+        bmp.SetPixelFormat(format);
+        bmp.SetSize(9, 2);
+        // Black and white are in every default colour table.
+        for (int x = 0; x < 9; ++x) bmp.Canvas().SetPixel(x, x % 2, vcl::clWhite);
+        TVsPngImage png;
+        png.Assign(&bmp);
+        const TChunkIHDR& h = png.Header();
+        EXPECT_EQ(h.ColorType(), COLOR_PALETTE);
+        EXPECT_EQ(h.BitDepth(), bits);
+        EXPECT_EQ(png.Chunks().FindChunk<TChunkPLTE>()->Count(), 1 << bits);
+        EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+        EXPECT_EQ(AllPixels(png), AllPixels(bmp));
+        TVsPngImage back;
+        LoadFromBytes(back, SaveToBytes(png));
+        EXPECT_EQ(AllPixels(back), AllPixels(bmp));
+    }
+}
+
+TEST(PngImageAssign, ToBitmapsInTheFormatOfTheKind) {
+    struct Case {
+        uint8_t colorType, depth;
+        vcl::TPixelFormat format;
+    };
+    const Case cases[] = {{0, 1, vcl::pf1bit}, {0, 2, vcl::pf4bit},  {0, 4, vcl::pf4bit},
+                          {0, 8, vcl::pf24bit}, {0, 16, vcl::pf24bit}, {2, 8, vcl::pf24bit},
+                          {2, 16, vcl::pf24bit}, {3, 1, vcl::pf1bit}, {3, 2, vcl::pf4bit},
+                          {3, 4, vcl::pf4bit},   {3, 8, vcl::pf8bit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.colorType) << "/" << int(c.depth));
+        auto png = Load(RandomImage(c.colorType, c.depth, 7, 5, c.depth));
+        vcl::TBitmap bmp;
+        bmp.Assign(png.get());
+        EXPECT_EQ(bmp.PixelFormat(), c.format);
+        EXPECT_EQ(bmp.AlphaFormat(), vcl::afIgnored);
+        EXPECT_EQ(bmp.Width(), 7);
+        EXPECT_EQ(bmp.Height(), 5);
+        EXPECT_FALSE(bmp.Transparent());
+        EXPECT_EQ(AllPixels(bmp), AllPixels(*png));
+    }
+}
+
+TEST(PngImageAssign, ToBitmapWithOneTransparentColour) {
+    Image ref = Pixels(2, 8, 3, 1, {255, 0, 0, 0, 0, 255, 10, 20, 30});
+    auto png = Load(ref, {Chunk("tRNS", Bytes{0, 255, 0, 0, 0, 0})});
+    ASSERT_EQ(png->TransparencyMode(), ptmBit);
+    vcl::TBitmap bmp;
+    bmp.Assign(png.get());
+    EXPECT_EQ(bmp.PixelFormat(), vcl::pf24bit);
+    EXPECT_TRUE(bmp.Transparent());
+    EXPECT_EQ(bmp.TransparentColor(), vcl::clRed);
+    EXPECT_EQ(AllPixels(bmp), AllPixels(*png));
+
+    TVsPngImage empty;
+    EXPECT_THROW(bmp.Assign(&empty), rtl::EConvertError);
+}
+
+TEST(PngImageAssign, ClipboardFormatRoundTrip) {
+    auto png = Load(RandomImage(2, 8, 6, 4, 12));
+    uint16_t format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    png->SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, CF_BITMAP);
+    ASSERT_NE(data, nullptr);
+    TVsPngImage back;
+    back.LoadFromClipboardFormat(format, data, palette);
+    DeleteObject(data);
+    if (palette) DeleteObject(palette);
+    EXPECT_EQ(back.Header().ColorType(), COLOR_RGB);
+    EXPECT_EQ(AllPixels(back), AllPixels(*png));
+}
+
+// ---- Resize
+
+TEST(PngImageResize, KeepsRowsAndColumnsAndMakesTheNewAreaZeroAndOpaque) {
+    const Image ref = RandomImage(6, 8, 5, 4, 13);
+    auto png = Load(ref);
+    const auto before = AllPixels(*png);
+    std::vector<uint8_t> alpha;
+    for (int y = 0; y < 4; ++y) alpha.insert(alpha.end(), png->AlphaScanline(y), png->AlphaScanline(y) + 5);
+
+    png->Resize(8, 6);
+    EXPECT_EQ(png->Width(), 8);
+    EXPECT_EQ(png->Height(), 6);
+    EXPECT_EQ(png->Header().BytesPerRow, 24);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            const bool old = x < 5 && y < 4;
+            EXPECT_EQ(png->Pixels(x, y), old ? before[y * 5 + x] : 0);
+            EXPECT_EQ(png->AlphaScanline(y)[x], old ? alpha[y * 5 + x] : 255);
+        }
+
+    png->SetWidth(2);
+    png->SetHeight(3);
+    EXPECT_EQ(png->Width(), 2);
+    EXPECT_EQ(png->Height(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(png->Pixels(x, y), before[y * 5 + x]);
+    EXPECT_EQ(png->Canvas().Handle(), png->Header().ImageDC.Get());
+
+    // What is saved is the new size.
+    const Image back = DecodePng(SaveToBytes(*png));
+    EXPECT_EQ(back.width, 2u);
+    EXPECT_EQ(back.height, 3u);
+    EXPECT_EQ(back.Sample(1, 2, 3), alpha[2 * 5 + 1]);
+
+    ExpectError<EVsPngResizeInvalid>([&] { png->Resize(0, 5); }, EPngResizeInvalidText);
+    ExpectError<EVsPngResizeInvalid>([&] { png->Resize(5, -1); }, EPngResizeInvalidText);
+    EXPECT_EQ(png->Width(), 2);
+}
+
+TEST(PngImageResize, PaletteAndSixteenBitPlanesSurvive) {
+    auto palette = Load(RandomImage(3, 2, 9, 3, 14));
+    const auto before = AllPixels(*palette);
+    palette->Resize(12, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(palette->Pixels(x, y), before[y * 9 + x]);
+
+    const Image ref = RandomImage(0, 16, 4, 4, 15);
+    auto grey = Load(ref);
+    grey->Resize(3, 5);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(grey->Scanline(y)[x], ref.Sample(x, y, 0) >> 8);
+            EXPECT_EQ(grey->ExtraScanline(y)[x], ref.Sample(x, y, 0) & 0xFF);
+        }
+    EXPECT_EQ(grey->ExtraScanline(4)[0], 0);
+}
+
+// ---- Pixels
+
+TEST(PngImagePixels, ReadEachKind) {
+    struct Case {
+        const char* name;
+        Image image;
+        std::vector<Bytes> extra;
+        std::vector<vcl::TColor> want;
+    };
+    const Bytes pal{10, 20, 30, 200, 100, 50, 1, 2, 3};
+    const Case cases[] = {
+        {"grey 1", Pixels(0, 1, 3, 1, {1, 0, 1}), {}, {0xFFFFFF, 0, 0xFFFFFF}},
+        {"grey 2", Pixels(0, 2, 4, 1, {3, 2, 1, 0}), {}, {0xFFFFFF, 0xAAAAAA, 0x555555, 0}},
+        {"grey 4", Pixels(0, 4, 2, 1, {15, 1}), {}, {0xFFFFFF, 0x111111}},
+        {"grey 8", Pixels(0, 8, 2, 1, {200, 7}), {}, {0xC8C8C8, 0x070707}},
+        {"grey 16", Pixels(0, 16, 2, 1, {0x1234, 0xFFFF}), {}, {0x121212, 0xFFFFFF}},
+        {"grey alpha 8", Pixels(4, 8, 1, 1, {90, 3}), {}, {0x5A5A5A}},
+        {"rgb 8", Pixels(2, 8, 1, 1, {1, 2, 3}), {}, {0x030201}},
+        {"rgb 16", Pixels(2, 16, 1, 1, {0x1000, 0x2000, 0x30FF}), {}, {0x302010}},
+        {"rgba 8", Pixels(6, 8, 1, 1, {1, 2, 3, 4}), {}, {0x030201}},
+        {"palette 2", Pixels(3, 2, 3, 1, {2, 0, 1}, pal), {}, {0x030201, 0x1E140A, 0x3264C8}},
+        {"palette 8", Pixels(3, 8, 2, 1, {1, 2}, pal), {}, {0x3264C8, 0x030201}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto png = Load(c.image, c.extra);
+        EXPECT_EQ(AllPixels(*png), c.want);
+        EXPECT_EQ(png->Pixels(-1, 0), 0);
+        EXPECT_EQ(png->Pixels(0, -1), 0);
+        EXPECT_EQ(png->Pixels(png->Width(), 0), 0);
+        EXPECT_EQ(png->Pixels(0, png->Height()), 0);
+    }
+}
+
+// The file with Extra put right after its header chunk (where a gamma chunk belongs).
+std::unique_ptr<TVsPngImage> LoadWithAfterHeader(const Image& im, const Bytes& extra) {
+    Bytes file = EncodePng(im);
+    file.insert(file.begin() + 8 + 25, extra.begin(), extra.end());
+    auto png = std::make_unique<TVsPngImage>();
+    LoadFromBytes(*png, file);
+    return png;
+}
+
+TEST(PngImagePixels, GammaReachesEveryColourOnce) {
+    const Bytes gama{0, 1, 0x86, 0xA0};  // 100000: 64 -> 136, 128 -> 186
+    auto palette = LoadWithAfterHeader(Pixels(3, 8, 1, 1, {0}, Bytes{64, 128, 255}), Chunk("gAMA", gama));
+    ASSERT_EQ(ChunkTypes(*palette), (std::vector<std::string>{"IHDR", "gAMA", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(palette->Pixels(0, 0), vcl::TColor(RGB(136, 186, 255)));
+    auto rgb = Load(Pixels(2, 8, 1, 1, {64, 128, 255}), {Chunk("gAMA", gama)});
+    EXPECT_EQ(rgb->Pixels(0, 0), vcl::TColor(RGB(136, 186, 255)));
+    auto grey = Load(Pixels(0, 8, 1, 1, {64}), {Chunk("gAMA", gama)});
+    EXPECT_EQ(grey->Pixels(0, 0), vcl::TColor(RGB(136, 136, 136)));
+}
+
+TEST(PngImagePixels, WriteEachKindAndLeaveTheNeighbours) {
+    struct Case {
+        uint8_t colorType, depth;
+        vcl::TColor write, read;
+    };
+    const Case cases[] = {
+        {0, 1, 0xF0F0F0, 0xFFFFFF}, {0, 2, 0x565656, 0x555555}, {0, 4, 0x101010, 0x111111},
+        {0, 8, 0x7F7F7F, 0x7F7F7F}, {0, 16, 0x404040, 0x404040}, {2, 8, 0x123456, 0x123456},
+        {2, 16, 0x123456, 0x123456}, {4, 8, 0x000080, 0x808080}, {6, 16, 0xABCDEF, 0xABCDEF},
+        {3, 8, 0xFFFFFF, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.colorType) << "/" << int(c.depth));
+        auto png = TVsPngImage::CreateBlank(c.colorType, c.depth, 9, 2);
+        const auto before = AllPixels(*png);
+        png->SetPixels(4, 1, c.write);
+        png->SetPixels(-1, 0, c.write);
+        png->SetPixels(9, 0, c.write);
+        auto after = AllPixels(*png);
+        EXPECT_EQ(after[9 + 4], c.read);
+        after[9 + 4] = before[9 + 4];
+        EXPECT_EQ(after, before);
+        if (c.colorType == 6) {
+            EXPECT_EQ(png->AlphaScanline(1)[4], 0);
+        }
+    }
+}
+
+// ---- transparency
+
+TEST(PngImageTransparency, ModeByKindAndTransparencyChunk) {
+    const Bytes pal{0, 0, 0, 9, 9, 9, 90, 90, 90};
+    struct Case {
+        const char* name;
+        Image image;
+        std::vector<Bytes> extra;
+        TVsPngTransparencyMode mode;
+    };
+    const Case cases[] = {
+        {"grey", Pixels(0, 8, 1, 1, {0}), {}, ptmNone},
+        {"grey keyed", Pixels(0, 8, 1, 1, {0}), {Chunk("tRNS", Bytes{0, 0})}, ptmBit},
+        {"rgb", Pixels(2, 8, 1, 1, {0, 0, 0}), {}, ptmNone},
+        {"rgb keyed", Pixels(2, 8, 1, 1, {0, 0, 0}), {Chunk("tRNS", Bytes(6, 0))}, ptmBit},
+        {"palette", Pixels(3, 2, 1, 1, {0}, pal), {}, ptmNone},
+        {"palette one clear", Pixels(3, 2, 1, 1, {0}, pal), {Chunk("tRNS", Bytes{255, 0, 255})}, ptmBit},
+        {"palette two below", Pixels(3, 2, 1, 1, {0}, pal), {Chunk("tRNS", Bytes{0, 128})}, ptmPartial},
+        {"grey alpha", Pixels(4, 8, 1, 1, {0, 0}), {}, ptmPartial},
+        {"rgba", Pixels(6, 8, 1, 1, {0, 0, 0, 0}), {}, ptmPartial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto png = Load(c.image, c.extra);
+        EXPECT_EQ(png->TransparencyMode(), c.mode);
+        EXPECT_EQ(png->Transparent(), c.mode != ptmNone);
+        EXPECT_EQ(png->SupportsPartialTransparency(), c.mode == ptmPartial);
+    }
+}
+
+TEST(PngImageTransparency, TransparentColourWrittenAndRead) {
+    auto rgb = Load(Pixels(2, 8, 2, 1, {255, 0, 0, 0, 0, 255}));
+    rgb->SetTransparentColor(vcl::clBlue);
+    EXPECT_EQ(rgb->TransparencyMode(), ptmBit);
+    EXPECT_EQ(rgb->TransparentColor(), vcl::clBlue);
+    EXPECT_EQ(ChunkTypes(*rgb), (std::vector<std::string>{"IHDR", "tRNS", "IDAT", "IEND"}));
+    rgb->SetTransparentColor(vcl::clRed);  // the same chunk takes the new colour
+    EXPECT_EQ(rgb->Chunks().Count(), 4u);
+    TVsPngImage back;
+    LoadFromBytes(back, SaveToBytes(*rgb));
+    EXPECT_EQ(back.TransparentColor(), vcl::clRed);
+
+    auto palette = Load(Pixels(3, 8, 2, 1, {0, 1}, Bytes{10, 20, 30, 40, 50, 60}));
+    palette->SetTransparentColor(vcl::TColor(RGB(40, 50, 60)));
+    EXPECT_EQ(palette->TransparencyMode(), ptmBit);
+    EXPECT_EQ(palette->TransparentColor(), vcl::TColor(RGB(40, 50, 60)));
+
+    for (uint8_t type : {4, 6}) {
+        auto alpha = TVsPngImage::CreateBlank(type, 8, 2, 2);
+        ExpectError<EVsPngTransparencyNotAllowed>([&] { alpha->SetTransparentColor(vcl::clRed); },
+                                                  EPngTransparencyNotAllowedText);
+    }
+}
+
+TEST(PngImageTransparency, CreateAlphaTurnsTheKeyIntoAlpha) {
+    // RGB with a key: opaque except where the key was, and no transparency chunk left.
+    auto rgb = Load(Pixels(2, 8, 3, 1, {255, 0, 0, 0, 0, 255, 255, 0, 0}), {Chunk("tRNS", Bytes{0, 255, 0, 0, 0, 0})});
+    rgb->CreateAlpha();
+    EXPECT_EQ(rgb->Header().ColorType(), COLOR_RGBALPHA);
+    EXPECT_EQ(rgb->TransparencyMode(), ptmPartial);
+    EXPECT_EQ(rgb->Chunks().FindChunk<TChunktRNS>(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(rgb->AlphaScanline(0), rgb->AlphaScanline(0) + 3), (std::vector<uint8_t>{0, 255, 0}));
+    Image back = DecodePng(SaveToBytes(*rgb));
+    EXPECT_EQ(back.colorType, 6);
+    EXPECT_EQ(back.samples, (std::vector<uint16_t>{255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0}));
+
+    // Grey below 8 bits becomes 8-bit grey with alpha that looks the same.
+    auto grey = Load(Pixels(0, 2, 4, 1, {3, 2, 1, 0}), {Chunk("tRNS", Bytes{0, 1})});
+    const auto before = AllPixels(*grey);
+    grey->CreateAlpha();
+    EXPECT_EQ(grey->Header().ColorType(), COLOR_GRAYSCALEALPHA);
+    EXPECT_EQ(grey->Header().BitDepth(), 8);
+    EXPECT_EQ(AllPixels(*grey), before);
+    back = DecodePng(SaveToBytes(*grey));
+    EXPECT_EQ(back.colorType, 4);
+    EXPECT_EQ(back.depth, 8);
+    EXPECT_EQ(back.samples, (std::vector<uint16_t>{255, 255, 170, 255, 85, 0, 0, 255}));
+
+    // Palette images keep their values and get one for every palette entry.
+    auto palette = Load(Pixels(3, 8, 3, 1, {0, 1, 2}, Bytes(9, 7)), {Chunk("tRNS", Bytes{0})});
+    palette->CreateAlpha();
+    const TChunktRNS* trns = palette->Chunks().FindChunk<TChunktRNS>();
+    ASSERT_NE(trns, nullptr);
+    EXPECT_EQ(trns->DataSize(), 3u);
+    EXPECT_FALSE(trns->BitTransparency());
+    EXPECT_EQ(palette->TransparencyMode(), ptmPartial);
+    const auto chunks = SplitChunks(SaveToBytes(*palette));
+    const auto saved = std::find_if(chunks.begin(), chunks.end(), [](const RawChunk& c) { return c.type == "tRNS"; });
+    ASSERT_NE(saved, chunks.end());
+    EXPECT_EQ(saved->data, (Bytes{0, 255, 255}));
+
+    auto blank = TVsPngImage::CreateBlank(3, 4, 2, 2);
+    blank->CreateAlpha();
+    EXPECT_EQ(blank->Chunks().FindChunk<TChunktRNS>()->DataSize(), 16u);
+    EXPECT_EQ(ChunkTypes(*blank), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+
+    auto rgba = TVsPngImage::CreateBlank(6, 8, 2, 2);
+    rgba->CreateAlpha();
+    EXPECT_EQ(rgba->AlphaScanline(0)[0], 0);
+}
+
+TEST(PngImageTransparency, RemoveTransparency) {
+    auto rgba = Load(RandomImage(6, 8, 3, 3, 16));
+    const auto before = AllPixels(*rgba);
+    rgba->RemoveTransparency();
+    EXPECT_EQ(rgba->Header().ColorType(), COLOR_RGB);
+    EXPECT_EQ(rgba->AlphaScanline(0), nullptr);
+    EXPECT_EQ(rgba->TransparencyMode(), ptmNone);
+    EXPECT_EQ(AllPixels(*rgba), before);
+    EXPECT_EQ(DecodePng(SaveToBytes(*rgba)).colorType, 2);
+
+    auto greyAlpha = Load(RandomImage(4, 16, 3, 3, 17));
+    greyAlpha->RemoveTransparency();
+    EXPECT_EQ(greyAlpha->Header().ColorType(), COLOR_GRAYSCALE);
+    EXPECT_EQ(DecodePng(SaveToBytes(*greyAlpha)).colorType, 0);
+
+    auto palette = Load(Pixels(3, 8, 1, 1, {0}, Bytes{1, 2, 3}), {Chunk("tRNS", Bytes{0})});
+    palette->RemoveTransparency();
+    EXPECT_EQ(palette->Chunks().FindChunk<TChunktRNS>(), nullptr);
+    EXPECT_EQ(palette->TransparencyMode(), ptmNone);
+
+    auto keyed = Load(Pixels(2, 8, 1, 1, {0, 0, 0}), {Chunk("tRNS", Bytes(6, 0))});
+    keyed->RemoveTransparency();
+    EXPECT_NE(keyed->Chunks().FindChunk<TChunktRNS>(), nullptr);
+    EXPECT_EQ(keyed->TransparencyMode(), ptmBit);
+}
+
+// ---- text chunks
+
+TEST(PngImageText, AddedBeforeTheEndAndKeptThroughASave) {
+    auto png = Load(RandomImage(2, 8, 3, 3, 18));
+    png->AddtEXt("Title", "Torvel");
+    std::string longText;
+    for (int i = 0; i < 300; ++i) longText += char('a' + i * 7 % 26);
+    png->AddzTXt("Comment", longText);
+    EXPECT_EQ(ChunkTypes(*png), (std::vector<std::string>{"IHDR", "IDAT", "tEXt", "zTXt", "IEND"}));
+
+    TVsPngImage back;
+    LoadFromBytes(back, SaveToBytes(*png));
+    const auto* text = dynamic_cast<const TChunktEXt*>(back.Chunks().Item(2));
+    const auto* ztxt = dynamic_cast<const TChunkzTXt*>(back.Chunks().Item(3));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(ztxt, nullptr);
+    EXPECT_EQ(text->Keyword(), "Title");
+    EXPECT_EQ(text->Text(), "Torvel");
+    EXPECT_EQ(ztxt->Keyword(), "Comment");
+    EXPECT_EQ(ztxt->Text(), longText);
+}
+
+}  // namespace
