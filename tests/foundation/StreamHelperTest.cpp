@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/uVsStreamHelper.h"
+#include "tests/support/TestPaths.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -261,4 +262,22 @@ TEST(VsStreamHelper, AShortWriteRaises) {
     TFullStream stream(4);
     TVsStreamHelper helper(stream);
     EXPECT_NO_THROW(helper.WriteString(L"", 0));  // exactly what fits
+}
+
+TEST(VsStreamHelper, TextsReadBackFromAFile) {
+    testsupport::TempDir dir;
+    const std::wstring name = dir.File(L"values.bin");
+    {
+        rtl::TFileStream file(name, rtl::fmCreate);
+        TVsStreamHelper helper(file);
+        helper.WriteString(L"Szyba \u0142\u00f3d\u017a", 0);
+        helper.WriteAnsiString("abc", 0);
+        helper.WriteInteger(7);
+    }
+    rtl::TFileStream file(name, rtl::fmOpenRead);
+    TVsStreamHelper helper(file);
+    EXPECT_EQ(helper.ReadString(0), L"Szyba \u0142\u00f3d\u017a");
+    EXPECT_EQ(helper.ReadAnsiString(0), "abc");
+    EXPECT_EQ(helper.ReadInteger(), 7);
+    EXPECT_THROW(helper.ReadString(0), EVsStreamHelper);
 }
