@@ -451,7 +451,8 @@ void TVsPngImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
 // ---- editing
 
 void TVsPngImage::Resize(int32_t CX, int32_t CY) {
-    if (CX < 1 || CY < 1) RaiseError<EVsPngResizeInvalid>(EPngResizeInvalidText);
+    // Beyond 65535 the picture could be written but never read back.
+    if (CX < 1 || CY < 1 || CX > 65535 || CY > 65535) RaiseError<EVsPngResizeInvalid>(EPngResizeInvalidText);
     TChunkIHDR& h = Header();
     SavedImage old(h);
     h.SetWidth(static_cast<uint32_t>(CX));
@@ -505,8 +506,18 @@ void TVsPngImage::WidenGreyToEightBits() {
     const uint16_t bits = h.BitCount();
     if (bits >= 8) return;
     SavedImage old(h);
+    const uint8_t oldDepth = h.BitDepth();
     h.SetBitDepth(8);
-    h.PrepareImageData();
+    try {
+        h.PrepareImageData();
+    } catch (...) {
+        h.SetBitDepth(oldDepth);
+        h.PrepareImageData();
+        old.CopyInto(h);
+        throw;
+    }
+    // A palette chunk made for the blank picture follows the larger colour table.
+    if (TChunkPLTE* plte = fChunkList.FindChunk<TChunkPLTE>()) plte->SetCount(256);
     const uint8_t scale = bits == 1 ? 255 : 17;
     for (uint32_t y = 0; y < old.height; ++y) {
         const uint8_t* from = old.Row(y);

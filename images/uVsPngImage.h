@@ -83,7 +83,7 @@ public:
     void LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) override;
     void SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& APalette) override;
 
-    // EVsPngResizeInvalid below 1 by 1; kept rows keep their top position, new area is zero (alpha 255).
+    // EVsPngResizeInvalid outside 1..65535 each way; kept rows keep their top position, new area is zero (alpha 255).
     void Resize(int32_t CX, int32_t CY);
     // Grey and RGB gain an alpha plane (opaque, transparent where the transparency chunk's colour
     // was); palette images gain a transparency value for every entry.

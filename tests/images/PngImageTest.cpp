@@ -536,7 +536,16 @@ TEST(PngImageResize, KeepsRowsAndColumnsAndMakesTheNewAreaZeroAndOpaque) {
 
     ExpectError<EVsPngResizeInvalid>([&] { png->Resize(0, 5); }, EPngResizeInvalidText);
     ExpectError<EVsPngResizeInvalid>([&] { png->Resize(5, -1); }, EPngResizeInvalidText);
+    ExpectError<EVsPngResizeInvalid>([&] { png->Resize(65536, 1); }, EPngResizeInvalidText);
     EXPECT_EQ(png->Width(), 2);
+
+    // A size the process cannot hold leaves the picture as it was.
+    const auto kept = AllPixels(*png);
+    ExpectError<EVsPngOutOfResources>([&] { png->Resize(65535, 65535); }, EPngOutOfResourcesText);
+    EXPECT_EQ(png->Width(), 2);
+    EXPECT_EQ(png->Height(), 3);
+    EXPECT_EQ(AllPixels(*png), kept);
+    EXPECT_EQ(png->AlphaScanline(2)[1], alpha[2 * 5 + 1]);
 }
 
 TEST(PngImageResize, PaletteAndSixteenBitPlanesSurvive) {
@@ -716,6 +725,14 @@ TEST(PngImageTransparency, CreateAlphaTurnsTheKeyIntoAlpha) {
     EXPECT_EQ(back.colorType, 4);
     EXPECT_EQ(back.depth, 8);
     EXPECT_EQ(back.samples, (std::vector<uint16_t>{255, 255, 170, 255, 85, 0, 0, 255}));
+
+    auto blankGrey = TVsPngImage::CreateBlank(0, 1, 3, 1);
+    blankGrey->SetPixels(1, 0, vcl::clWhite);
+    blankGrey->CreateAlpha();
+    EXPECT_EQ(blankGrey->Chunks().FindChunk<TChunkPLTE>()->Count(), 256);
+    back = DecodePng(SaveToBytes(*blankGrey));
+    EXPECT_EQ(back.colorType, 4);
+    EXPECT_EQ(back.samples, (std::vector<uint16_t>{0, 255, 255, 255, 0, 255}));
 
     // Palette images keep their values and get one for every palette entry.
     auto palette = Load(Pixels(3, 8, 3, 1, {0, 1, 2}, Bytes(9, 7)), {Chunk("tRNS", Bytes{0})});
