@@ -280,6 +280,36 @@ TEST(PngImageProperties, PixelInformationIsAddedInMetresAfterTheHeader) {
     EXPECT_EQ(ChunkTypes(*png), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
 }
 
+TEST(PngImageProperties, ScanlinesAreBottomUpAndThePaletteIsTheHeaders) {
+    auto png = Load(Pixels(3, 8, 2, 3, {0, 1, 1, 0, 0, 0}, Bytes{1, 2, 3, 4, 5, 6}));
+    const TChunkIHDR& h = png->Header();
+    EXPECT_EQ(png->Scanline(2), static_cast<uint8_t*>(h.ImageData));
+    EXPECT_EQ(png->Scanline(0) - png->Scanline(1), h.BytesPerRow);
+    EXPECT_EQ(png->AlphaScanline(0), nullptr);
+    EXPECT_EQ(png->ExtraScanline(0), nullptr);
+    EXPECT_EQ(png->Palette(), h.ImagePalette.Get());
+
+    // A new palette recolours the picture; the picture owns it.
+    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    lp->palPalEntry[0] = {200, 0, 0, 0};
+    lp->palPalEntry[1] = {0, 0, 200, 0};
+    HPALETTE palette = CreatePalette(lp);
+    png->SetPalette(palette);
+    EXPECT_EQ(png->Palette(), palette);
+    EXPECT_EQ(png->Pixels(0, 0), vcl::TColor(RGB(200, 0, 0)));
+    EXPECT_EQ(png->Pixels(1, 0), vcl::TColor(RGB(0, 0, 200)));
+    const Image back = DecodePng(SaveToBytes(*png));
+    EXPECT_EQ(back.palette, (Bytes{200, 0, 0, 0, 0, 200}));
+
+    auto rgba = Load(RandomImage(6, 16, 3, 2, 9));
+    EXPECT_EQ(rgba->AlphaScanline(1) - rgba->AlphaScanline(0), 3);
+    EXPECT_EQ(rgba->ExtraScanline(0) - rgba->ExtraScanline(1), rgba->Header().BytesPerRow);
+    EXPECT_EQ(rgba->Palette(), nullptr);
+}
+
 // ---- CreateBlank
 
 struct BlankCase {
@@ -803,6 +833,40 @@ TEST(PngImageText, AddedBeforeTheEndAndKeptThroughASave) {
     EXPECT_EQ(text->Text(), "Torvel");
     EXPECT_EQ(ztxt->Keyword(), "Comment");
     EXPECT_EQ(ztxt->Text(), longText);
+}
+
+}  // namespace
+
+namespace {
+
+// Every valid corpus file opens through the picture system, and pictures without per-pixel
+// alpha become bitmaps that show exactly the picture's pixels.
+TEST(PngImageCorpus, ValidFilesOpenThroughThePictureAndConvertToBitmaps) {
+    const std::wstring folder = testsupport::TestDataDir() + L"\\pngsuite\\";
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*.png").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int files = 0, converted = 0;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name[0] == L'x') continue;
+        SCOPED_TRACE(rtl::WideToUtf8(name));
+        ++files;
+        vcl::TPicture picture;
+        picture.LoadFromFile(folder + name);
+        auto* png = dynamic_cast<TVsPngImage*>(picture.Graphic());
+        ASSERT_NE(png, nullptr);
+        ASSERT_GT(png->Width(), 0);
+        if (png->TransparencyMode() == ptmPartial) continue;
+        vcl::TBitmap bmp;
+        bmp.Assign(png);
+        EXPECT_EQ(bmp.Transparent(), png->TransparencyMode() == ptmBit);
+        EXPECT_EQ(AllPixels(bmp), AllPixels(*png));
+        ++converted;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    EXPECT_GT(files, 100);
+    EXPECT_GT(converted, 80);
 }
 
 }  // namespace
