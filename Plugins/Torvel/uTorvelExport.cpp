@@ -41,29 +41,71 @@ void Truncate(rtl::TStringList& aLines, int aCount) {
 
 }  // namespace
 
-std::wstring TTorvelPlugin::FormatLength(int32_t aValue) const {
-    // Hundredths to "0.#": tenths rounded half away from zero, computed in integers so that no
-    // binary fraction can tip a value the wrong way.
-    const uint64_t tenths = (static_cast<uint64_t>(static_cast<uint32_t>(aValue)) + 5) / 10;
-    std::wstring text = std::to_wstring(tenths / 10);
-    if (const unsigned digit = static_cast<unsigned>(tenths % 10); digit != 0) {
-        if (theFormatSettings.DecimalSeparator) text += theFormatSettings.DecimalSeparator;
-        text += static_cast<wchar_t>(L'0' + digit);
+namespace {
+
+// Hundredths as "0.#": tenths rounded half away from zero, computed in integers so that no binary
+// fraction can tip a value the wrong way. Kept on the stack: a plan has millions of lengths.
+class TLengthText {
+public:
+    TLengthText(int32_t aValue, wchar_t aDecimalSeparator) {
+        const uint64_t tenths = (static_cast<uint64_t>(static_cast<uint32_t>(aValue)) + 5) / 10;
+        wchar_t digits[12];
+        size_t n = 0;
+        for (uint64_t whole = tenths / 10; n == 0 || whole != 0; whole /= 10)
+            digits[n++] = static_cast<wchar_t>(L'0' + whole % 10);
+        while (n > 0) text_[size_++] = digits[--n];
+        if (const unsigned digit = static_cast<unsigned>(tenths % 10); digit != 0) {
+            if (aDecimalSeparator) text_[size_++] = aDecimalSeparator;
+            text_[size_++] = static_cast<wchar_t>(L'0' + digit);
+        }
     }
-    return text;
+    operator std::wstring_view() const noexcept { return {text_, size_}; }
+
+private:
+    wchar_t text_[16];
+    size_t size_ = 0;
+};
+
+void AppendEscaped(std::wstring& aOut, std::wstring_view aText) {
+    for (wchar_t c : aText) {
+        switch (c) {
+        case L'&': aOut += L"&amp;"; break;
+        case L'<': aOut += L"&lt;"; break;
+        case L'>': aOut += L"&gt;"; break;
+        default: aOut += c;
+        }
+    }
+}
+
+// A line of the document in one allocation; escaped parts may grow it once more.
+std::wstring Line(std::initializer_list<std::wstring_view> aParts) {
+    size_t size = 0;
+    for (std::wstring_view part : aParts) size += part.size();
+    std::wstring line;
+    line.reserve(size);
+    for (std::wstring_view part : aParts) line += part;
+    return line;
+}
+
+std::wstring EscapedLine(std::wstring_view aBefore, std::wstring_view aText, std::wstring_view aAfter) {
+    std::wstring line;
+    line.reserve(aBefore.size() + aText.size() + aAfter.size());
+    line += aBefore;
+    AppendEscaped(line, aText);
+    line += aAfter;
+    return line;
+}
+
+}  // namespace
+
+std::wstring TTorvelPlugin::FormatLength(int32_t aValue) const {
+    return std::wstring(TLengthText(aValue, theFormatSettings.DecimalSeparator));
 }
 
 std::wstring TTorvelPlugin::XmlEscape(std::wstring_view aText) {
     std::wstring out;
     out.reserve(aText.size());
-    for (wchar_t c : aText) {
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        default: out += c;
-        }
-    }
+    AppendEscaped(out, aText);
     return out;
 }
 
@@ -100,6 +142,7 @@ void TTorvelPlugin::BuildDocument(ISolution* aSolution, rtl::TStringList& aLines
 }
 
 void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, rtl::TStringList& aLines) {
+    const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     int32_t x = 0, y = 0, left = 0, bottom = 0, right = 0, top = 0;
     rtl::OleCheck(aSheet->GetDimensions(&x, &y, &left, &bottom, &right, &top), L"GetDimensions");
     auto material = ReadIntf(ReadIntf(aSheet, &ISolutionSheet::GetSheet, L"GetSheet").Get(), &ISheet::GetMaterial,
@@ -108,16 +151,16 @@ void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, rtl::TSt
     const int32_t thickness = Read(material.Get(), &IMaterial::GetThickness, L"GetThickness");
 
     aLines.Add(L"  <Tafla>");
-    aLines.Add(L"    <Numer>" + std::to_wstring(aNumber) + L"</Numer>");
+    aLines.Add(Line({L"    <Numer>", std::to_wstring(aNumber), L"</Numer>"}));
     aLines.Add(L"    <Szklo>");
-    aLines.Add(L"      <Nazwa>" + XmlEscape(name) + L"</Nazwa>");
-    aLines.Add(L"      <G>" + FormatLength(thickness) + L"</G>");
-    aLines.Add(L"      <X>" + FormatLength(x) + L"</X>");
-    aLines.Add(L"      <Y>" + FormatLength(y) + L"</Y>");
-    aLines.Add(L"      <M_XL>" + FormatLength(left) + L"</M_XL>");
-    aLines.Add(L"      <M_YD>" + FormatLength(bottom) + L"</M_YD>");
-    aLines.Add(L"      <M_XP>" + FormatLength(right) + L"</M_XP>");
-    aLines.Add(L"      <M_YG>" + FormatLength(top) + L"</M_YG>");
+    aLines.Add(EscapedLine(L"      <Nazwa>", name, L"</Nazwa>"));
+    aLines.Add(Line({L"      <G>", Length(thickness), L"</G>"}));
+    aLines.Add(Line({L"      <X>", Length(x), L"</X>"}));
+    aLines.Add(Line({L"      <Y>", Length(y), L"</Y>"}));
+    aLines.Add(Line({L"      <M_XL>", Length(left), L"</M_XL>"}));
+    aLines.Add(Line({L"      <M_YD>", Length(bottom), L"</M_YD>"}));
+    aLines.Add(Line({L"      <M_XP>", Length(right), L"</M_XP>"}));
+    aLines.Add(Line({L"      <M_YG>", Length(top), L"</M_YG>"}));
     aLines.Add(L"      <Stojak></Stojak>");
     aLines.Add(L"    </Szklo>");
     aLines.Add(L"    <Operacje>C</Operacje>");
@@ -163,8 +206,8 @@ void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, rt
         order = ReadText(format.Get(), &IFormat::GetName, L"GetName");
 
     aLines.Add(L"      <Szyba>");
-    aLines.Add(L"        <Oznaczenie>" + XmlEscape(mark) + L"</Oznaczenie>");
-    aLines.Add(L"        <Zlecenie>" + XmlEscape(order) + L"</Zlecenie>");
+    aLines.Add(EscapedLine(L"        <Oznaczenie>", mark, L"</Oznaczenie>"));
+    aLines.Add(EscapedLine(L"        <Zlecenie>", order, L"</Zlecenie>"));
     aLines.Add(L"        <Pozycja></Pozycja>");
     aLines.Add(L"        <Element></Element>");
     WriteBox(aSheet, x, y, turned ? height : width, turned ? width : height, aLines);
@@ -178,22 +221,24 @@ void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, r
     const int32_t height = Read(aWaste, &ISolutionWaste::GetHeight, L"GetHeight");
     const std::wstring name = ReadText(aWaste, &ISolutionWaste::GetName, L"GetName");
     aLines.Add(L"      <Odpad>");
-    aLines.Add(L"        <Oznaczenie>" + XmlEscape(name) + L"</Oznaczenie>");
+    aLines.Add(EscapedLine(L"        <Oznaczenie>", name, L"</Oznaczenie>"));
     WriteBox(aSheet, x, y, width, height, aLines);
     aLines.Add(L"      </Odpad>");
 }
 
 void TTorvelPlugin::WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight,
                              rtl::TStringList& aLines) {
+    const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     const TCorner a = Transformed(aSheet, aX, aY);
     const TCorner b = Transformed(aSheet, Wrap(int64_t{aX} + aWidth), Wrap(int64_t{aY} + aHeight));
-    aLines.Add(L"        <X0>" + FormatLength(std::min(a.X, b.X)) + L"</X0>");
-    aLines.Add(L"        <Y0>" + FormatLength(std::min(a.Y, b.Y)) + L"</Y0>");
-    aLines.Add(L"        <X>" + FormatLength(Wrap(std::llabs(int64_t{b.X} - a.X))) + L"</X>");
-    aLines.Add(L"        <Y>" + FormatLength(Wrap(std::llabs(int64_t{b.Y} - a.Y))) + L"</Y>");
+    aLines.Add(Line({L"        <X0>", Length(std::min(a.X, b.X)), L"</X0>"}));
+    aLines.Add(Line({L"        <Y0>", Length(std::min(a.Y, b.Y)), L"</Y0>"}));
+    aLines.Add(Line({L"        <X>", Length(Wrap(std::llabs(int64_t{b.X} - a.X))), L"</X>"}));
+    aLines.Add(Line({L"        <Y>", Length(Wrap(std::llabs(int64_t{b.Y} - a.Y))), L"</Y>"}));
 }
 
 void TTorvelPlugin::WriteCut(ISolutionCut* aCut, rtl::TStringList& aLines) {
+    const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     if (Read(aCut, &ISolutionCut::GetCurved, L"GetCurved"))
         throw rtl::Exception(
             L"Torvel export supports rectangles only. Curved cuts (true-shape nesting) are not supported.");
@@ -202,8 +247,8 @@ void TTorvelPlugin::WriteCut(ISolutionCut* aCut, rtl::TStringList& aLines) {
     const int32_t x2 = Read(aCut, &ISolutionCut::GetX2, L"GetX2");
     const int32_t y2 = Read(aCut, &ISolutionCut::GetY2, L"GetY2");
     if (x1 != x2 && y1 != y2) throw rtl::Exception(L"Torvel export supports only horizontal/vertical cuts.");
-    aLines.Add(L"      <Linia><X1>" + FormatLength(x1) + L"</X1><Y1>" + FormatLength(y1) + L"</Y1><X2>" +
-               FormatLength(x2) + L"</X2><Y2>" + FormatLength(y2) + L"</Y2></Linia>");
+    aLines.Add(Line({L"      <Linia><X1>", Length(x1), L"</X1><Y1>", Length(y1), L"</Y1><X2>", Length(x2),
+                     L"</X2><Y2>", Length(y2), L"</Y2></Linia>"}));
 }
 
 TKvpResult TTorvelPlugin::DoBatchSavePlot(uint32_t aWindow, TKvpSaveTarget, const std::wstring& aPath,

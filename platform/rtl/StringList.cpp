@@ -78,11 +78,33 @@ void TStringList::SetText(std::wstring_view Value) {
 }
 
 void TStringList::SaveToStream(TStream& Stream, TStringEncoding Encoding) const {
+    if (Encoding == TStringEncoding::seUtf8) {
+        // In pieces of whole lines, so that a long list is never held a second and third time in memory.
+        constexpr size_t kPiece = 32 * 1024;
+        Stream.WriteBuffer("\xEF\xBB\xBF", 3);
+        std::wstring piece;
+        piece.reserve(kPiece);
+        std::string bytes;
+        auto write = [&] {
+            if (piece.empty()) return;
+            bytes.resize(piece.size() * 3);
+            int n = WideCharToMultiByte(CP_UTF8, 0, piece.data(), static_cast<int>(piece.size()), bytes.data(),
+                                        static_cast<int>(bytes.size()), nullptr, nullptr);
+            if (n <= 0) RaiseLastOSError(L"WideCharToMultiByte");
+            Stream.WriteBuffer(bytes.data(), n);
+            piece.clear();
+        };
+        for (const auto& s : items_) {
+            if (piece.size() + s.size() + 2 > kPiece) write();
+            piece += s;
+            piece += L"\r\n";
+        }
+        write();
+        return;
+    }
     const std::wstring text = Text();
     std::string bytes;
-    if (Encoding == TStringEncoding::seUtf8) {
-        bytes = "\xEF\xBB\xBF" + WideToUtf8(text);
-    } else if (!text.empty()) {
+    if (!text.empty()) {
         int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                     nullptr);
         if (n <= 0) RaiseLastOSError(L"WideCharToMultiByte");

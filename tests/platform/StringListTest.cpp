@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 using rtl::TStringList;
 
@@ -36,4 +37,16 @@ TEST(StringList, SaveToStreamInAnsiOrUtf8WithMark) {
     list.SaveToStream(ansi);
     ASSERT_EQ(ansi.Bytes().size(), 4u);  // one byte per character in any ANSI code page here
     EXPECT_EQ(ansi.Bytes()[0], 'x');
+}
+
+TEST(StringList, ALongUtf8SaveGivesTheSameBytesAsItsText) {
+    // Many lines, one longer than any piece the save converts at a time, and characters outside the BMP.
+    TStringList list;
+    for (int i = 0; i < 20000; ++i) list.Add(L"line " + std::to_wstring(i) + L" \u0142\U0001F600");
+    list.Insert(777, std::wstring(70000, L'\u00e9'));
+    list.Add(L"");
+    rtl::TMemoryStream saved;
+    list.SaveToStream(saved, rtl::TStringEncoding::seUtf8);
+    const std::string expected = "\xEF\xBB\xBF" + rtl::WideToUtf8(list.Text());
+    EXPECT_EQ(std::string(saved.Bytes().begin(), saved.Bytes().end()), expected);
 }
