@@ -257,9 +257,12 @@ void TVsPngImage::Assign(const rtl::TPersistent* Source) {
         png->AssignToPng(*this);
     } else if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(Source)) {
         auto& source = const_cast<vcl::TBitmap&>(*bitmap);
-        // GDI reads a bitmap's bits only while it is selected into no context.
+        const bool transparent = source.Transparent();
+        const COLORREF key = transparent ? vcl::ColorToRGB(source.TransparentColor()) : 0;
+        // GDI reads a bitmap's bits only while it is selected into no context (reading the
+        // transparent colour above may have made one).
         static_cast<vcl::TBitmapCanvas&>(source.Canvas()).FreeContext();
-        AssignHandle(source.Handle(), source.Transparent(), vcl::ColorToRGB(source.TransparentColor()));
+        AssignHandle(source.Handle(), transparent, key);
     } else {
         vcl::TGraphic::Assign(Source);
     }

@@ -447,6 +447,12 @@ TEST(PngImageAssign, FromTrueColourBitmapsWithAndWithoutTransparency) {
     EXPECT_EQ(back.Sample(1, 1, 1), 60);
     EXPECT_EQ(back.Sample(1, 1, 2), 0);
 
+    // A bitmap that takes its transparent colour from its bottom-left pixel.
+    bmp.SetTransparent(true);
+    png.Assign(&bmp);
+    EXPECT_EQ(png.TransparentColor(), vcl::TColor(RGB(0, 120, 0)));
+    EXPECT_EQ(AllPixels(png), AllPixels(bmp));
+
     vcl::TBitmap empty;
     png.Assign(&empty);
     EXPECT_TRUE(png.Empty());
