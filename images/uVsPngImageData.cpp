@@ -1,4 +1,5 @@
 // Pixel memory of the header chunk, gamma tables, and the coding of the image data.
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -204,8 +205,8 @@ void TChunkIHDR::PrepareImageData() {
     }
     ImageHandle.Reset(section);
     oldBitmap_ = SelectObject(ImageDC.Get(), section);
+    // A new section's pixels are zero already; touching them here would only cost time.
     ImageData = bits;
-    std::memset(ImageData, 0, static_cast<size_t>(imageBytes));
 }
 
 void TChunkIHDR::SetPalette(HPALETTE Value) {
@@ -243,31 +244,176 @@ uint8_t* TChunkIHDR::AlphaScanline(int32_t Row) const {
 
 // ---- filters
 
-void PngUnfilterRow(uint8_t FilterType, uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp) {
-    const uint32_t n = RowBytes, bpp = std::min(Bpp, RowBytes);
+namespace {
+
+inline int PaethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+}
+
+// The same choice without branches: on noisy rows a branch per byte is mispredicted half the time.
+inline int PaethBranchless(int a, int b, int c) {
+    auto absolute = [](int v) { return (v ^ (v >> 31)) - (v >> 31); };
+    const int pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - 2 * c);
+    const int useB = -int(pb <= pc);
+    const int t = (b & useB) | (c & ~useB), pm = (pb & useB) | (pc & ~useB);
+    const int useA = -int(pa <= pm);
+    return (a & useA) | (t & ~useA);
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// Four byte-wise sums, and four byte-wise floor averages, in one 32-bit word each.
+inline uint32_t AddBytes(uint32_t x, uint32_t y) {
+    return ((x & 0x7F7F7F7Fu) + (y & 0x7F7F7F7Fu)) ^ ((x ^ y) & 0x80808080u);
+}
+inline uint32_t AverageBytes(uint32_t x, uint32_t y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); }
+
+// The byte distance is a constant here, so each pixel's channels form independent chains the
+// compiler can interleave; the generic form below serves the rest.
+template <uint32_t Bpp>
+void UnfilterFixed(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint32_t n) {
+    if (n < Bpp) return;
+    uint32_t i = 0;
     switch (FilterType) {
         case 1:
-            for (uint32_t i = bpp; i < n; ++i) Row[i] = uint8_t(Row[i] + Row[i - bpp]);
+            if constexpr (Bpp == 4) {
+                for (i = 4; i + 4 <= n; i += 4) Store32(row + i, AddBytes(Load32(row + i), Load32(row + i - 4)));
+            } else {
+                for (i = Bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - Bpp]);
+            }
             break;
         case 2:
-            for (uint32_t i = 0; i < n; ++i) Row[i] = uint8_t(Row[i] + Prior[i]);
+            for (; i + 4 <= n; i += 4) Store32(row + i, AddBytes(Load32(row + i), Load32(prior + i)));
+            for (; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
             break;
         case 3:
-            for (uint32_t i = 0; i < bpp; ++i) Row[i] = uint8_t(Row[i] + (Prior[i] >> 1));
-            for (uint32_t i = bpp; i < n; ++i) Row[i] = uint8_t(Row[i] + ((Row[i - bpp] + Prior[i]) >> 1));
+            for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + (prior[k] >> 1));
+            if constexpr (Bpp == 4) {
+                for (i = 4; i + 4 <= n; i += 4)
+                    Store32(row + i, AddBytes(Load32(row + i), AverageBytes(Load32(row + i - 4), Load32(prior + i))));
+            } else {
+                for (i = Bpp; i + Bpp <= n; i += Bpp)
+                    for (uint32_t k = 0; k < Bpp; ++k)
+                        row[i + k] = uint8_t(row[i + k] + ((row[i + k - Bpp] + prior[i + k]) >> 1));
+            }
             break;
         case 4:
-            for (uint32_t i = 0; i < bpp; ++i) Row[i] = uint8_t(Row[i] + Prior[i]);
-            for (uint32_t i = bpp; i < n; ++i) {
-                const int a = Row[i - bpp], b = Prior[i], c = Prior[i - bpp];
-                const int p = a + b - c;
-                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                Row[i] = uint8_t(Row[i] + pred);
-            }
+            for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + prior[k]);
+            for (i = Bpp; i + Bpp <= n; i += Bpp)
+                for (uint32_t k = 0; k < Bpp; ++k)
+                    row[i + k] = uint8_t(row[i + k] + PaethBranchless(row[i + k - Bpp], prior[i + k], prior[i + k - Bpp]));
             break;
         default: break;
     }
+}
+
+// Average and Paeth carry a dependency from pixel to pixel, so they run one pixel at a time;
+// SSE2 does a whole pixel of 3 or 4 bytes per step. The plain forms stand in on processors
+// without SSE2.
+bool HasSse2() {
+    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+    return has;
+}
+
+template <uint32_t Bpp>
+__attribute__((target("sse2"))) inline __m128i LoadPixel(const uint8_t* p) {
+    int v = 0;
+    std::memcpy(&v, p, Bpp);
+    return _mm_cvtsi32_si128(v);
+}
+template <uint32_t Bpp>
+__attribute__((target("sse2"))) inline void StorePixel(uint8_t* p, __m128i v) {
+    const int w = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &w, Bpp);
+}
+
+template <uint32_t Bpp>
+__attribute__((target("sse2"))) void UnfilterAverageSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    for (uint32_t i = 0; i + Bpp <= n; i += Bpp) {
+        const __m128i b = LoadPixel<Bpp>(prior + i);
+        // pavgb rounds up; taking off the low bit where a and b differ in it gives the floor.
+        const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), average);
+        StorePixel<Bpp>(row + i, a);
+    }
+}
+
+template <uint32_t Bpp>
+__attribute__((target("sse2"))) void UnfilterPaethSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    auto absolute = [](__m128i v) __attribute__((target("sse2"))) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    auto select = [](__m128i mask, __m128i t, __m128i e) __attribute__((target("sse2"))) {
+        return _mm_or_si128(_mm_and_si128(mask, t), _mm_andnot_si128(mask, e));
+    };
+    __m128i a = zero, c = zero;
+    for (uint32_t i = 0; i + Bpp <= n; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(prior + i), zero);
+        const __m128i x = _mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero);
+        const __m128i da = _mm_sub_epi16(b, c), db = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(da), pb = absolute(db), pc = absolute(_mm_add_epi16(da, db));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i predictor =
+            select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+        a = _mm_add_epi8(x, predictor);  // lanes hold bytes, so the sum stays in each lane's low byte
+        StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
+        c = b;
+    }
+}
+
+void UnfilterGeneric(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint32_t n, uint32_t bpp) {
+    switch (FilterType) {
+        case 1:
+            for (uint32_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+            break;
+        case 2:
+            for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            break;
+        case 3:
+            for (uint32_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + (prior[i] >> 1));
+            for (uint32_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+            break;
+        case 4:
+            for (uint32_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            for (uint32_t i = bpp; i < n; ++i)
+                row[i] = uint8_t(row[i] + PaethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void PngUnfilterRow(uint8_t FilterType, uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp) {
+    // Rows of whole pixels take the fixed forms; a row shorter than one pixel cannot occur for
+    // the kinds with a routine but is handled by the generic form all the same.
+    const uint32_t bpp = std::min(Bpp, RowBytes);
+    if (bpp == 0) return;
+    if (RowBytes % bpp == 0) {
+        if ((bpp == 3 || bpp == 4) && (FilterType == 3 || FilterType == 4) && HasSse2()) {
+            if (FilterType == 3)
+                bpp == 3 ? UnfilterAverageSse2<3>(Row, Prior, RowBytes) : UnfilterAverageSse2<4>(Row, Prior, RowBytes);
+            else
+                bpp == 3 ? UnfilterPaethSse2<3>(Row, Prior, RowBytes) : UnfilterPaethSse2<4>(Row, Prior, RowBytes);
+            return;
+        }
+        switch (bpp) {
+            case 1: return UnfilterFixed<1>(FilterType, Row, Prior, RowBytes);
+            case 2: return UnfilterFixed<2>(FilterType, Row, Prior, RowBytes);
+            case 3: return UnfilterFixed<3>(FilterType, Row, Prior, RowBytes);
+            case 4: return UnfilterFixed<4>(FilterType, Row, Prior, RowBytes);
+            case 6: return UnfilterFixed<6>(FilterType, Row, Prior, RowBytes);
+            case 8: return UnfilterFixed<8>(FilterType, Row, Prior, RowBytes);
+            default: break;
+        }
+    }
+    UnfilterGeneric(FilterType, Row, Prior, RowBytes, bpp);
 }
 
 void PngFilterRow(uint8_t FilterType, const uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp,
@@ -303,7 +449,26 @@ struct Target {
     const uint8_t* gamma;    // GammaTable (decode)
     const uint8_t* inverse;  // InverseGamma (encode)
     uint8_t colorType, depth;
+    bool identityGamma = false;  // GammaTable maps every value to itself: no look-ups needed
 };
+
+// Whole pixels of an 8-bit RGBA row, RGBA in, BGR and alpha out, four pixels per step.
+void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    auto swap = [](uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); };
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4, src += 16, bgr += 12, alpha += 4) {
+        const uint32_t p0 = Load32(src), p1 = Load32(src + 4), p2 = Load32(src + 8), p3 = Load32(src + 12);
+        const uint32_t q0 = swap(p0), q1 = swap(p1), q2 = swap(p2), q3 = swap(p3);
+        Store32(bgr, q0 | (q1 << 24));
+        Store32(bgr + 4, (q1 >> 8) | (q2 << 16));
+        Store32(bgr + 8, (q2 >> 16) | (q3 << 8));
+        Store32(alpha, (p0 >> 24) | ((p1 >> 16) & 0xFF00u) | ((p2 >> 8) & 0xFF0000u) | (p3 & 0xFF000000u));
+    }
+    for (; k < count; ++k, src += 4, bgr += 3) {
+        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+        *alpha++ = src[3];
+    }
+}
 
 // The sample of depth d at index k of a packed row.
 inline uint32_t PackedSample(const uint8_t* src, uint32_t k, uint32_t d) {
@@ -385,7 +550,9 @@ void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colSt
             }
             break;
         case COLOR_RGBALPHA:
-            if (t.depth == 8) {
+            if (t.depth == 8 && t.identityGamma && colInc == 1) {
+                SplitRgbaRow(src, dst + 3 * x, alpha + x, count);
+            } else if (t.depth == 8) {
                 for (uint32_t k = 0; k < count; ++k, x += colInc, src += 4) {
                     uint8_t* p = dst + 3 * x;
                     p[0] = g[src[2]];
@@ -568,6 +735,8 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
     uint32_t rowBytes = 0, bpp = 0;
     PngRowGeometry(colorType, depth, width, rowBytes, bpp);
     Target t{&header, owner.GammaTable, owner.InverseGamma, colorType, depth};
+    t.identityGamma = true;
+    for (int i = 0; i < 256; ++i) t.identityGamma = t.identityGamma && owner.GammaTable[i] == i;
     ImageDataReader reader(stream, size);
     std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(rowBytes + 1, 0), std::vector<uint8_t>(rowBytes + 1, 0)};
     int used = 1;

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them under the build's Wine prefix; they print their own figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TORVEL_BUILD_DIR:-$root/build}
+export TORVEL_BUILD_DIR=$build
+"$root/scripts/build.sh" --target bench_png_decode >/dev/null
+"$root/scripts/wine-prefix.sh" start "$build"
+trap '"$root/scripts/wine-prefix.sh" stop "$build"' EXIT
+cd "$build"
+"$root/scripts/wine-exec.sh" bench/bench_png_decode.exe
