@@ -876,3 +876,62 @@ TEST(PngImageCorpus, ValidFilesOpenThroughThePictureAndConvertToBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a failed load leaves in the list, every operation of the picture either works or
+// raises one of the system's exceptions; none may crash.
+TEST(PngImageHostile, EveryOperationOnWhatATruncatedLoadLeaves) {
+    const Bytes gama{0, 1, 0x86, 0xA0};
+    const std::pair<Image, std::vector<Bytes>> sources[] = {
+        {RandomImage(3, 2, 5, 4, 20), {Chunk("tRNS", Bytes{0, 100})}},
+        {RandomImage(0, 2, 5, 4, 21), {Chunk("tRNS", Bytes{0, 1})}},
+        {RandomImage(2, 8, 5, 4, 22), {Chunk("gAMA", gama), Chunk("tEXt", Bytes{'k', 0, 'v'})}},
+        {RandomImage(6, 16, 5, 4, 23), {}},
+        {RandomImage(4, 8, 5, 4, 24), {}},
+    };
+    for (const auto& [image, extra] : sources) {
+        EncodeOptions opt;
+        opt.extraChunks = extra;
+        const Bytes file = EncodePng(image, opt);
+        for (size_t cut = 8; cut <= file.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << int(image.colorType) << "/" << int(image.depth) << " cut " << cut);
+            TVsPngImage png;
+            try {
+                LoadFromBytes(png, Bytes(file.begin(), file.begin() + std::ptrdiff_t(cut)));
+            } catch (const rtl::Exception&) {
+            }
+            const std::function<void()> operations[] = {
+                [&] { AllPixels(png); },
+                [&] { png.SetPixels(1, 1, vcl::clRed); },
+                [&] { png.TransparencyMode(); },
+                [&] { png.SetTransparentColor(vcl::clBlue); },
+                [&] { png.TransparentColor(); },
+                [&] {
+                    vcl::TBitmap bmp;
+                    bmp.Assign(&png);
+                },
+                [&] {
+                    TVsPngImage copy;
+                    copy.Assign(&png);
+                    SaveToBytes(copy);
+                },
+                [&] { SaveToBytes(png); },
+                [&] { png.AddtEXt("a", "b"); },
+                [&] { png.Resize(7, 3); },
+                [&] { png.CreateAlpha(); },
+                [&] { AllPixels(png); },
+                [&] { png.RemoveTransparency(); },
+                [&] { SaveToBytes(png); },
+            };
+            for (const auto& operation : operations) {
+                try {
+                    operation();
+                } catch (const rtl::Exception&) {
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
