@@ -12,28 +12,17 @@
 #include "foundation/uVsModule.h"
 #include "foundation/uVsSystemInfo.h"
 #include "platform/rtl/Format.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
 bool Exists(const std::wstring& aPath) { return GetFileAttributesW(aPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::wstring& aPath) {
-    rtl::UniqueFile file(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
-    if (!file) return {};
-    std::string data(GetFileSize(file.Get(), nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &read, nullptr);
-    data.resize(read);
-    return data;
-}
+std::string ReadAll(const std::wstring& aPath) { return testsupport::ReadFileBytes(aPath).value_or(""); }
 
 void WriteAll(const std::wstring& aPath, const std::string& aData) {
-    rtl::UniqueFile file(CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.Get(), aData.data(), static_cast<DWORD>(aData.size()), &written, nullptr));
+    ASSERT_TRUE(testsupport::WriteFileBytes(aPath, aData));
 }
 
 std::wstring ExecutableFolder() {

@@ -11,6 +11,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/WideString.h"
+#include "tests/host/LoadedPlugin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -25,22 +27,7 @@ const std::wstring kCurved =
     L"Torvel export supports rectangles only. Curved cuts (true-shape nesting) are not supported.";
 const std::wstring kSlanted = L"Torvel export supports only horizontal/vertical cuts.";
 
-std::string ReadBytes(const std::wstring& aPath) {
-    rtl::UniqueFile f(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) return "(missing)";
-    std::string bytes(GetFileSize(f.Get(), nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& aPath, const std::string& aBytes) {
-    rtl::UniqueFile f(CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    WriteFile(f.Get(), aBytes.data(), static_cast<DWORD>(aBytes.size()), &written, nullptr);
-}
+std::string ReadBytes(const std::wstring& aPath) { return testsupport::ReadFileBytes(aPath).value_or("(missing)"); }
 
 // The file the table gets for these lines.
 std::string Document(std::initializer_list<const char*> aLines) {
@@ -87,13 +74,8 @@ struct TExport {
     std::vector<bool> Plotted;
 };
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public LoadedPluginTest {
 protected:
-    static void SetUpTestSuite() { library_ = new kvhost::TPluginLibrary(testsupport::PluginPath()); }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
-    }
 
     // Exports aPlan to aPath (default: a fresh file in the test's folder) and reads back what came of it.
     TExport Export(const TPlan& aPlan, std::wstring aPath = {}, std::shared_ptr<THostScript> aScript = {}) {
@@ -117,10 +99,8 @@ protected:
         return run;
     }
 
-    static kvhost::TPluginLibrary* library_;
     testsupport::TempDir dir_;
 };
-kvhost::TPluginLibrary* ExportTest::library_ = nullptr;
 
 TEST_F(ExportTest, AnEmptySolutionGivesTheFourLines) {
     TExport run = Export(Plan({}));
@@ -295,7 +275,7 @@ TEST_F(ExportTest, ThePlanFileIsReplacedOnlyByAWholeDocument) {
 
     // A target the save cannot replace keeps what it held, and nothing is left beside it.
     const std::wstring target = dir_.File(L"locked.xml");
-    WriteBytes(target, "old plan");
+    ASSERT_TRUE(testsupport::WriteFileBytes(target, "old plan"));
     {
         rtl::UniqueFile lock(CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(lock);

@@ -4,17 +4,13 @@
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/WideString.h"
+#include "tests/host/LoadedPlugin.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-class TorvelPluginTest : public ::testing::Test {
+class TorvelPluginTest : public LoadedPluginTest {
 protected:
-    static void SetUpTestSuite() { library_ = new kvhost::TPluginLibrary(testsupport::PluginPath()); }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
-    }
     rtl::IntfPtr<IKvPlugin> Start(int32_t aLanguageId) {
         host_ = rtl::IntfPtr<IKalVex>(new kvhost::TKalVex(script_, false));
         return library_->Initialize(L"Software\\KalVex\\Plugins", aLanguageId, host_.Get());
@@ -25,11 +21,9 @@ protected:
         return title.Str();
     }
 
-    static kvhost::TPluginLibrary* library_;
     kvhost::THostScriptPtr script_ = std::make_shared<kvhost::THostScript>();
     rtl::IntfPtr<IKalVex> host_;
 };
-kvhost::TPluginLibrary* TorvelPluginTest::library_ = nullptr;
 
 const std::wstring kTitlePl = L"Plan rozkroju Torvel (XML)";
 const std::wstring kTitleEn = L"Torvel cutting plan (XML)";
