@@ -8,11 +8,14 @@
 
 #include "Plugins/Torvel/uTorvelLangModule.h"
 #include "foundation/uVsModule.h"
+#include "host/HostObjects.h"
+#include "host/PluginLibrary.h"
 #include "localisation/uMadExceptRQW.h"
 #include "platform/crash/CrashSettings.h"
 #include "platform/rtl/BoolWords.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WideString.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -63,19 +66,21 @@ TEST_F(TorvelLangModuleTest, FormDataNamesTheModuleAndSetsUpItsManager) {
     EXPECT_EQ(m->OnLangFileNeeded, rtl::MakeMethod<&TTorvelLangModule::RQWMLangFileNeeded>(module.get()));
 }
 
-// Restores the working folder and removes the copy beside the program, also when a check fails.
-struct TBesideLibrary {
-    std::wstring copy = LibraryFolder() + L"Torvel.mld";
-    std::wstring savedFolder;
-    TBesideLibrary() {
+// Restores the working folder, also when a check fails.
+struct TWorkingFolder {
+    std::wstring saved;
+    TWorkingFolder() {
         wchar_t buffer[MAX_PATH * 4];
         DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
-        savedFolder.assign(buffer, n);
+        saved.assign(buffer, n);
     }
-    ~TBesideLibrary() {
-        SetCurrentDirectoryW(savedFolder.c_str());
-        DeleteFileW(copy.c_str());
-    }
+    ~TWorkingFolder() { SetCurrentDirectoryW(saved.c_str()); }
+};
+
+// A copy of the built file beside the test program, removed again at the end.
+struct TBesideLibrary {
+    std::wstring copy = LibraryFolder() + L"Torvel.mld";
+    ~TBesideLibrary() { DeleteFileW(copy.c_str()); }
 };
 
 TEST_F(TorvelLangModuleTest, ReadsTheFileBesideTheLibraryNotTheOneInTheWorkingFolder) {
@@ -83,6 +88,7 @@ TEST_F(TorvelLangModuleTest, ReadsTheFileBesideTheLibraryNotTheOneInTheWorkingFo
     ASSERT_TRUE(CopyFileW(BuiltLangFile().c_str(), place.copy.c_str(), FALSE)) << GetLastError();
     // A working folder with a Torvel.mld of its own that is no language file at all.
     testsupport::TempDir work;
+    TWorkingFolder restore;
     { std::ofstream(rtl::WideToUtf8(work.File(L"Torvel.mld")).c_str(), std::ios::binary) << "not a language file"; }
     ASSERT_TRUE(SetCurrentDirectoryW(work.Path().c_str()));
 
@@ -94,6 +100,31 @@ TEST_F(TorvelLangModuleTest, ReadsTheFileBesideTheLibraryNotTheOneInTheWorkingFo
     EXPECT_NE(m->GetCaption(22), L"");
     // The first update already ran the module's handler.
     EXPECT_EQ(rtl::BoolToStr(true, true), m->GetCaption(425));
+}
+
+// The built plug-in in a folder of its own, neither the host program's folder nor the working folder.
+TEST(TorvelLangModuleInPlugin, TheLibraryReadsTheFileBesideItselfNotBesideTheHost) {
+    testsupport::TempDir libraryFolder;
+    testsupport::TempDir work;
+    const std::wstring plugin = libraryFolder.File(L"Torvel.plg");
+    ASSERT_TRUE(CopyFileW(testsupport::PluginPath().c_str(), plugin.c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(CopyFileW(BuiltLangFile().c_str(), libraryFolder.File(L"Torvel.mld").c_str(), FALSE));
+    { std::ofstream(rtl::WideToUtf8(work.File(L"Torvel.mld")).c_str(), std::ios::binary) << "not a language file"; }
+    TWorkingFolder restore;
+    ASSERT_TRUE(SetCurrentDirectoryW(work.Path().c_str()));
+
+    kvhost::TPluginLibrary library(plugin);
+    auto script = std::make_shared<kvhost::THostScript>();
+    rtl::IntfPtr<IKalVex> host(new kvhost::TKalVex(script, false));
+    for (auto [id, title] : {std::pair{1033, L"Torvel cutting plan (XML)"}, {1045, L"Plan rozkroju Torvel (XML)"}}) {
+        auto instance = library.Initialize(L"Software\\KalVex", id, host.Get());
+        ASSERT_TRUE(instance);
+        rtl::WideString text;
+        EXPECT_EQ(instance->GetTitle(text.Put()), S_OK);
+        EXPECT_EQ(text.Str(), title) << id;
+        TKvpResult r = vprFailed;
+        EXPECT_EQ(instance->Finalize(&r), S_OK);
+    }
 }
 
 TEST_F(TorvelLangModuleTest, BooleanWordsAndCrashTextsFollowEveryLanguageChange) {
