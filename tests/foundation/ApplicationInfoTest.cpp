@@ -225,7 +225,8 @@ class AppRootKeyTest : public ::testing::Test {
 protected:
     const std::wstring base = L"Software\\TorvelTest-found-app\\" + std::to_wstring(GetCurrentProcessId());
     const std::wstring app = L"\\" + base + L"\\App";
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-app"); }
+    // Only this process's key: other test processes run beside this one.
+    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, base.c_str()); }
 
     // "2.3" or "2.3\Window Sizes"; with a value name the value is written there too.
     void Make(const std::wstring& aPath, const std::wstring& aValue = L"") {
@@ -256,7 +257,7 @@ TEST_F(AppRootKeyTest, OpensTheRunningOrTheNewestOlderVersionByNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-app");
+        SHDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
         for (const auto& k : c.keys) Make(k);
         VersionedInfo info(c.major, c.minor);
         TVsRegistry reg;

@@ -15,7 +15,8 @@ class RegistryFixture : public ::testing::Test {
 protected:
     const std::wstring root = L"Software\\TorvelTest-found-a\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(GetTickCount());
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-a"); }
+    // Only this test's key: other test processes run beside this one.
+    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, root.c_str()); }
 
     void Create(const std::wstring& sub) {
         HKEY k = nullptr;

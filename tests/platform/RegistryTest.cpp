@@ -12,7 +12,11 @@ namespace {
 class RegistryTest : public ::testing::Test {
 protected:
     const std::wstring root = L"\\Software\\TorvelTest-found-a-platform\\" + std::to_wstring(GetCurrentProcessId());
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TorvelTest-found-a-platform"); }
+    // Only this process's key: other test processes run beside this one.
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str() + 1);
+        RegDeleteKeyW(HKEY_CURRENT_USER, root.c_str() + 1);
+    }
 };
 
 }  // namespace
