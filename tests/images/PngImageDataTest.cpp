@@ -22,6 +22,8 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
     return "type" + std::to_string(info.param.colorType) + "_depth" + std::to_string(info.param.depth);
 }
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << "colour type " << int(k.colorType) << ", depth " << int(k.depth); }
+
 class PngKindTest : public ::testing::TestWithParam<Kind> {};
 
 // What a save followed by a load must give for an image: 16-bit samples lose their low byte,

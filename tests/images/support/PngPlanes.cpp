@@ -1,6 +1,11 @@
 #include "tests/images/support/PngPlanes.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <sstream>
+
+#include "tests/support/TestPaths.h"
 
 namespace pngtest {
 namespace {
@@ -78,6 +83,66 @@ Bytes SaveToBytes(TVsPngChunkOwner& owner) {
     rtl::TMemoryStream stream;
     owner.SaveChunksToStream(stream);
     return stream.Bytes();
+}
+
+}  // namespace pngtest
+
+namespace pngtest {
+
+StoredPicture Snapshot(const TVsPngChunkOwner& owner) {
+    const TChunkIHDR& h = owner.Header();
+    StoredPicture s;
+    s.width = h.Width();
+    s.height = h.Height();
+    s.colorType = h.ColorType();
+    s.bitCount = h.BitCount();
+    const uint32_t bits = s.bitCount;
+    for (uint32_t y = 0; y < s.height; ++y) {
+        const uint8_t* row = h.Scanline(int32_t(y));
+        if (bits >= 8) {
+            s.fields.insert(s.fields.end(), row, row + s.width * (bits / 8));
+        } else {
+            for (uint32_t x = 0; x < s.width; ++x) s.fields.push_back(Field(row, x, bits));
+        }
+    }
+    s.alpha = h.ImageAlpha;
+    if (h.HasPalette) {
+        for (uint32_t i = 0; i < h.BitmapInfo.bmiHeader.biClrUsed && i < 256; ++i) {
+            const RGBQUAD& q = h.BitmapInfo.bmiColors[i];
+            s.colours.push_back(uint32_t(q.rgbRed) | (q.rgbGreen << 8) | (q.rgbBlue << 16));
+        }
+    }
+    if (const auto* t = owner.Chunks().FindChunk<TChunktRNS>()) {
+        s.transparency.assign(t->PaletteValues, t->PaletteValues + 256);
+        s.transparency.push_back(t->BitTransparency());
+    }
+    return s;
+}
+
+std::string ChunkTypes(const TVsPngChunkOwner& owner) {
+    std::string types;
+    for (uint32_t i = 0; i < owner.Chunks().Count(); ++i) {
+        if (i) types += ' ';
+        types += owner.Chunks().Item(i)->Name();
+    }
+    return types;
+}
+
+std::vector<std::wstring> CorpusFiles() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((testsupport::TestDataDir() + L"\\pngsuite\\*.png").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes CorpusFile(const std::wstring& name) {
+    return ReadFileBytes(testsupport::TestDataDir() + L"\\pngsuite\\" + name);
 }
 
 }  // namespace pngtest

@@ -87,6 +87,36 @@ Bytes Chunk(const char* type, const Bytes& data) {
     return out;
 }
 
+Bytes PngFile(const std::vector<Bytes>& chunks) {
+    Bytes out(kSignature, kSignature + 8);
+    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+Bytes IhdrData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t compression,
+               uint8_t filter, uint8_t interlace) {
+    Bytes d;
+    PutBE32(d, width);
+    PutBE32(d, height);
+    d.insert(d.end(), {depth, colorType, compression, filter, interlace});
+    return d;
+}
+
+Bytes Zlib(const Bytes& raw, int level) {
+    uLongf size = compressBound(uLong(raw.size()));
+    Bytes z(size);
+    if (compress2(z.data(), &size, raw.data(), uLong(raw.size()), level) != Z_OK)
+        throw std::runtime_error("compress2");
+    z.resize(size);
+    return z;
+}
+
+void FixCrc(Bytes& file, size_t at) {
+    const uint32_t len = GetBE32(&file[at]);
+    const uLong crc = crc32(0, &file[at + 4], 4 + len);
+    for (int i = 0; i < 4; ++i) file[at + 8 + len + i] = uint8_t(crc >> (24 - 8 * i));
+}
+
 Bytes EncodePng(const Image& im, const EncodeOptions& options) {
     Bytes raw;
     size_t rowIndex = 0;

@@ -40,6 +40,16 @@ Image DecodePng(const Bytes& file);
 
 // One framed chunk: length, type, data, CRC.
 Bytes Chunk(const char* type, const Bytes& data);
+// The signature followed by the given framed chunks.
+Bytes PngFile(const std::vector<Bytes>& chunks);
+// The 13 data bytes of a header.
+Bytes IhdrData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t compression = 0,
+               uint8_t filter = 0, uint8_t interlace = 0);
+// raw as one zlib stream.
+Bytes Zlib(const Bytes& raw, int level = 6);
+// A framed chunk's data and CRC (the CRC recomputed) after its data was changed in place; at is
+// the chunk's offset in the file.
+void FixCrc(Bytes& file, size_t at);
 Bytes ReadFileBytes(const std::wstring& path);
 // The chunks of a file as (type, data) pairs, in order.
 struct RawChunk {
