@@ -611,8 +611,9 @@ void TChunktRNS::SetTransparentColor(uint32_t Value) {
     TChunkIHDR& header = Header();
     const uint8_t depth = header.BitDepth();
     // A sample of the image's own depth: the key must be able to match a pixel of that image.
+    // 16-bit pixels are held by their high byte and written with a zero low byte.
     auto sample = [&](uint8_t c) -> uint16_t {
-        if (depth == 16) return static_cast<uint16_t>(c * 257);
+        if (depth == 16) return static_cast<uint16_t>(c << 8);
         if (depth == 8) return c;
         if (header.ColorType() == COLOR_GRAYSCALE && depth == 2) return static_cast<uint16_t>((c * 3 + 127) / 255 * 5);
         const int max = (1 << depth) - 1;
