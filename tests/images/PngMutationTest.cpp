@@ -1,0 +1,146 @@
+// Every corpus file cut short, with bytes flipped (with and without a repaired CRC) and with
+// hostile chunk lengths: each load ends in a picture or in one of the PNG exceptions, within a
+// bounded time, and a picture that loads can be written and read back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "images/uVsPngChunks.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/images/support/PngPlanes.h"
+#include "tests/images/support/PngTestCodec.h"
+
+using namespace pngtest;
+
+namespace {
+
+struct ChunkSpan {
+    size_t at;      // offset of the length field
+    uint32_t size;  // data length
+};
+
+// The chunks as far as their lengths stay inside the file.
+std::vector<ChunkSpan> Spans(const Bytes& file) {
+    std::vector<ChunkSpan> spans;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t len = (uint32_t(file[at]) << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+        if (len > file.size() - at - 12) break;
+        spans.push_back({at, len});
+        at += 12 + size_t(len);
+    }
+    return spans;
+}
+
+struct Mutant {
+    std::string what;
+    Bytes file;
+};
+
+std::vector<Mutant> Mutants(const Bytes& file) {
+    std::vector<Mutant> out;
+    const std::vector<ChunkSpan> spans = Spans(file);
+
+    // Cut at every chunk boundary and just around it, and at spread positions.
+    std::vector<size_t> cuts = {0, 4, 8, 12, 16};
+    for (const ChunkSpan& s : spans)
+        for (size_t c : {s.at, s.at + 3, s.at + 8, s.at + 8 + s.size / 2, s.at + 8 + s.size + 2}) cuts.push_back(c);
+    for (int k = 1; k < 8; ++k) cuts.push_back(file.size() * k / 8);
+    for (size_t c : cuts)
+        if (c < file.size()) out.push_back({"cut at " + std::to_string(c), Bytes(file.begin(), file.begin() + long(c))});
+
+    // Flipped bytes at spread positions; where the byte lies in a chunk, also with its CRC repaired
+    // so that the change reaches the chunk's own checks and the decoder.
+    const uint8_t masks[] = {0x01, 0x80, 0xFF, 0x10};
+    for (int k = 0; k < 32; ++k) {
+        const size_t pos = file.size() * size_t(k) / 32;
+        Bytes flipped = file;
+        flipped[pos] ^= masks[k % 4];
+        out.push_back({"flip at " + std::to_string(pos), flipped});
+        for (const ChunkSpan& s : spans) {
+            if (pos >= s.at + 4 && pos < s.at + 8 + s.size) {
+                FixCrc(flipped, s.at);
+                out.push_back({"flip with CRC at " + std::to_string(pos), flipped});
+            }
+        }
+    }
+    // Every chunk's data: each byte of the header, and bytes of the image data, with CRC repaired.
+    for (const ChunkSpan& s : spans) {
+        const bool header = std::memcmp(&file[s.at + 4], "IHDR", 4) == 0;
+        const uint32_t step = header ? 1 : std::max<uint32_t>(1, s.size / 6);
+        for (uint32_t i = 0; i < s.size; i += step) {
+            for (uint8_t mask : {uint8_t(0xFF), uint8_t(0x04)}) {
+                Bytes changed = file;
+                changed[s.at + 8 + i] ^= mask;
+                FixCrc(changed, s.at);
+                out.push_back({"data byte " + std::to_string(i) + " of chunk at " + std::to_string(s.at), changed});
+            }
+        }
+    }
+
+    // Hostile lengths for every chunk.
+    for (const ChunkSpan& s : spans) {
+        for (uint32_t len : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, s.size + 1, s.size ? s.size - 1 : 0u, 0u,
+                             uint32_t(file.size())}) {
+            Bytes changed = file;
+            for (int i = 0; i < 4; ++i) changed[s.at + i] = uint8_t(len >> (24 - 8 * i));
+            out.push_back({"length " + std::to_string(len) + " at " + std::to_string(s.at), changed});
+        }
+    }
+    return out;
+}
+
+bool IsPngError(const rtl::Exception& e) { return std::strncmp(e.ClassName(), "EVsPng", 6) == 0; }
+
+class PngMutation : public ::testing::TestWithParam<std::wstring> {};
+
+TEST_P(PngMutation, EndsInAPictureOrAPngError) {
+    const Bytes file = CorpusFile(GetParam());
+    ASSERT_FALSE(file.empty());
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    int loaded = 0, refused = 0;
+    for (const Mutant& m : Mutants(file)) {
+        SCOPED_TRACE(m.what);
+        const auto start = std::chrono::steady_clock::now();
+        TVsPngChunkOwner owner;
+        bool ok = false;
+        try {
+            LoadFromBytes(owner, m.file);
+            ok = true;
+        } catch (const rtl::Exception& e) {
+            EXPECT_TRUE(IsPngError(e)) << e.ClassName() << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a PNG error: " << e.what();
+        }
+        if (ok) {
+            ++loaded;
+            // What loaded is written as a file that loads again with the same pixels.
+            TVsPngChunkOwner again;
+            try {
+                LoadFromBytes(again, SaveToBytes(owner));
+                EXPECT_TRUE(Snapshot(again) == Snapshot(owner));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "written file does not load: " << e.what();
+            }
+        } else {
+            ++refused;
+            if (const TChunkIHDR* h = owner.FindHeader()) {
+                EXPECT_NE(h->ImageData, nullptr);
+            }
+        }
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_GT(refused, 0);
+    // A hang guard, far above what a small file takes.
+    EXPECT_LT(slowest, std::chrono::seconds(2));
+}
+
+std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
+    std::string name = rtl::WideToUtf8(info.param);
+    return name.substr(0, name.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PngMutation, ::testing::ValuesIn(CorpusFiles()), FileName);
+
+}  // namespace
