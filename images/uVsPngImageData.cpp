@@ -267,11 +267,10 @@ inline uint32_t Load32(const uint8_t* p) {
     return v;
 }
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-// Four byte-wise sums, and four byte-wise floor averages, in one 32-bit word each.
+// Four byte-wise sums in one 32-bit word.
 inline uint32_t AddBytes(uint32_t x, uint32_t y) {
     return ((x & 0x7F7F7F7Fu) + (y & 0x7F7F7F7Fu)) ^ ((x ^ y) & 0x80808080u);
 }
-inline uint32_t AverageBytes(uint32_t x, uint32_t y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); }
 
 // The byte distance is a constant here, so each pixel's channels form independent chains the
 // compiler can interleave; the generic form below serves the rest.
@@ -293,14 +292,9 @@ void UnfilterFixed(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint3
             break;
         case 3:
             for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + (prior[k] >> 1));
-            if constexpr (Bpp == 4) {
-                for (i = 4; i + 4 <= n; i += 4)
-                    Store32(row + i, AddBytes(Load32(row + i), AverageBytes(Load32(row + i - 4), Load32(prior + i))));
-            } else {
-                for (i = Bpp; i + Bpp <= n; i += Bpp)
-                    for (uint32_t k = 0; k < Bpp; ++k)
-                        row[i + k] = uint8_t(row[i + k] + ((row[i + k - Bpp] + prior[i + k]) >> 1));
-            }
+            for (i = Bpp; i + Bpp <= n; i += Bpp)
+                for (uint32_t k = 0; k < Bpp; ++k)
+                    row[i + k] = uint8_t(row[i + k] + ((row[i + k - Bpp] + prior[i + k]) >> 1));
             break;
         case 4:
             for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + prior[k]);
@@ -332,6 +326,13 @@ __attribute__((target("sse2"))) inline void StorePixel(uint8_t* p, __m128i v) {
     std::memcpy(p, &w, Bpp);
 }
 
+__attribute__((target("sse2"))) inline __m128i Absolute16(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+__attribute__((target("sse2"))) inline __m128i Select(__m128i mask, __m128i t, __m128i e) {
+    return _mm_or_si128(_mm_and_si128(mask, t), _mm_andnot_si128(mask, e));
+}
+
 template <uint32_t Bpp>
 __attribute__((target("sse2"))) void UnfilterAverageSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
     const __m128i one = _mm_set1_epi8(1);
@@ -348,19 +349,15 @@ __attribute__((target("sse2"))) void UnfilterAverageSse2(uint8_t* row, const uin
 template <uint32_t Bpp>
 __attribute__((target("sse2"))) void UnfilterPaethSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
     const __m128i zero = _mm_setzero_si128();
-    auto absolute = [](__m128i v) __attribute__((target("sse2"))) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
-    auto select = [](__m128i mask, __m128i t, __m128i e) __attribute__((target("sse2"))) {
-        return _mm_or_si128(_mm_and_si128(mask, t), _mm_andnot_si128(mask, e));
-    };
     __m128i a = zero, c = zero;
     for (uint32_t i = 0; i + Bpp <= n; i += Bpp) {
         const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(prior + i), zero);
         const __m128i x = _mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero);
         const __m128i da = _mm_sub_epi16(b, c), db = _mm_sub_epi16(a, c);
-        const __m128i pa = absolute(da), pb = absolute(db), pc = absolute(_mm_add_epi16(da, db));
+        const __m128i pa = Absolute16(da), pb = Absolute16(db), pc = Absolute16(_mm_add_epi16(da, db));
         const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
         const __m128i predictor =
-            select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+            Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
         a = _mm_add_epi8(x, predictor);  // lanes hold bytes, so the sum stays in each lane's low byte
         StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
         c = b;
