@@ -253,3 +253,21 @@ TEST(PngChunkListError, AddingAndAssigningChunks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture class raises these four; their wording is fixed here as well, typos and all.
+TEST(PngMessages, PictureMessagesKeepTheirWording) {
+    EXPECT_EQ(EPngCreateParamsInvalidText,
+              L"The \"Portable Network Graphics\" could not be created because invalid image type parameters have "
+              L"being provided.");
+    EXPECT_EQ(EPngResourceLoadErrorText, L"The png image could not be loaded from the resource ID.");
+    EXPECT_EQ(EPngTransparencyNotAllowedText,
+              L"Setting bit transparency color is not allowed for png images containing alpha value for each pixel "
+              L"(COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)");
+    EXPECT_EQ(EPngResizeInvalidText, L"The new size provided for image resizing is invalid.");
+    EXPECT_EQ(EPngOutOfResourcesText, kOutOfResources);
+    EXPECT_EQ(EPngNoHeaderText, kNoHeader);
+}
+
+}  // namespace
