@@ -388,3 +388,61 @@ TEST(PngImageData, WrittenChunksAreMaxIdatSizeLong) {
 }
 
 }  // namespace
+
+namespace {
+
+// One-colour transparency is taken only when a single palette entry is fully transparent; a
+// single partly transparent entry needs per-pixel alpha, or it would be drawn fully transparent.
+TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
+    struct Case {
+        Bytes values;
+        bool bit;
+        uint32_t colour;
+    } cases[] = {
+        {{255, 0, 255}, true, RGB(4, 5, 6)},
+        {{0}, true, RGB(1, 2, 3)},
+        {{255, 128}, false, 0},
+        {{0, 0}, false, RGB(1, 2, 3)},
+        {{0, 128}, false, RGB(1, 2, 3)},
+        {{}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        TVsPngChunkOwner owner;
+        LoadFromBytes(owner, PngFile({Ihdr(1, 1, 8, 3), Chunk("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                      Chunk("tRNS", c.values), Chunk("IDAT", Zlib({0, 0})), kEnd}));
+        const auto* t = owner.Chunks().FindChunk<TChunktRNS>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->BitTransparency(), c.bit);
+        EXPECT_EQ(t->TransparentColor(), c.colour);
+        for (size_t i = 0; i < 256; ++i) EXPECT_EQ(t->PaletteValues[i], i < c.values.size() ? c.values[i] : 255);
+    }
+}
+
+// The key of a 2-bit grey image is held in the scale of its 4-bit fields, so it still matches
+// the pixels it matched, before and after a save.
+TEST(PngTransparency, TwoBitGreyKeyFollowsTheFourBitFields) {
+    TVsPngChunkOwner owner;
+    LoadFromBytes(owner, PngFile({Ihdr(4, 1, 2, 0), Chunk("tRNS", {0, 3}), Chunk("IDAT", Zlib({0, 228})), kEnd}));
+    const auto* t = owner.Chunks().FindChunk<TChunktRNS>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->BitTransparency());
+    EXPECT_EQ(t->PaletteValues[1], 15);
+    EXPECT_EQ(owner.Header().Scanline(0)[0] >> 4, 15);  // the white pixel the key names
+    EXPECT_EQ(t->TransparentColor(), RGB(255, 255, 255));
+
+    const Bytes saved = SaveToBytes(owner);
+    for (const RawChunk& c : SplitChunks(saved)) {
+        if (c.type == "IHDR") {
+            EXPECT_EQ(c.data[8], 4);
+        }
+        if (c.type == "tRNS") {
+            EXPECT_EQ(c.data, (Bytes{0, 15}));
+        }
+    }
+    TVsPngChunkOwner back;
+    LoadFromBytes(back, saved);
+    EXPECT_EQ(back.Chunks().FindChunk<TChunktRNS>()->TransparentColor(), RGB(255, 255, 255));
+}
+
+}  // namespace
