@@ -4,6 +4,7 @@
 
 #include "foundation/VsFoundation.h"
 #include "foundation/uVsModule.h"
+#include "images/VsImages.h"
 #include "localisation/RQWLocalisation.h"
 #include "platform/vcl/Forms.h"
 
@@ -20,6 +21,7 @@ const TUnit kUnits[] = {
     {InitializeModuleUnit, FinalizeModuleUnit},
     {InitializeFoundationLibrary, FinalizeFoundationLibrary},
     {InitializeLocalisationLibrary, FinalizeLocalisationLibrary},
+    {InitializeImagesLibrary, FinalizeImagesLibrary},
 };
 
 }  // namespace
