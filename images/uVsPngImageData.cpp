@@ -449,21 +449,35 @@ struct Target {
     bool identityGamma = false;  // GammaTable maps every value to itself: no look-ups needed
 };
 
-// Whole pixels of an 8-bit RGBA row, RGBA in, BGR and alpha out, four pixels per step.
-void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
-    auto swap = [](uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); };
+// 8-bit RGBA rows without gamma, RGBA in, BGR and alpha out; with SSE2 four pixels per step.
+__attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    const __m128i green = _mm_set1_epi32(0x0000FF00), low = _mm_set1_epi32(0x000000FF);
+    const __m128i firstOfPair = _mm_set_epi32(0, -1, 0, -1), firstHalf = _mm_set_epi32(0, 0, -1, -1);
     uint32_t k = 0;
     for (; k + 4 <= count; k += 4, src += 16, bgr += 12, alpha += 4) {
-        const uint32_t p0 = Load32(src), p1 = Load32(src + 4), p2 = Load32(src + 8), p3 = Load32(src + 12);
-        const uint32_t q0 = swap(p0), q1 = swap(p1), q2 = swap(p2), q3 = swap(p3);
-        Store32(bgr, q0 | (q1 << 24));
-        Store32(bgr + 4, (q1 >> 8) | (q2 << 16));
-        Store32(bgr + 8, (q2 >> 16) | (q3 << 8));
-        Store32(alpha, (p0 >> 24) | ((p1 >> 16) & 0xFF00u) | ((p2 >> 8) & 0xFF0000u) | (p3 & 0xFF000000u));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        // Each lane R G B A becomes B G R 0.
+        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), _mm_and_si128(_mm_srli_epi32(p, 16), low)),
+                                       _mm_slli_epi32(_mm_and_si128(p, low), 16));
+        // Close the gaps: 3 + 3 bytes in each half, then the upper half moved down against the lower.
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(q, firstOfPair), _mm_srli_epi64(_mm_andnot_si128(firstOfPair, q), 8));
+        const __m128i packed = _mm_or_si128(_mm_and_si128(pairs, firstHalf), _mm_srli_si128(_mm_andnot_si128(firstHalf, pairs), 2));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr), packed);
+        StorePixel<4>(bgr + 8, _mm_srli_si128(packed, 8));
+        const __m128i a = _mm_srli_epi32(p, 24);
+        StorePixel<4>(alpha, _mm_packus_epi16(_mm_packs_epi32(a, a), a));
     }
     for (; k < count; ++k, src += 4, bgr += 3) {
         bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
         *alpha++ = src[3];
+    }
+}
+
+void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    if (HasSse2()) return SplitRgbaRowSse2(src, bgr, alpha, count);
+    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
+        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+        alpha[k] = src[3];
     }
 }
 
