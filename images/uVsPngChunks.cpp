@@ -429,6 +429,9 @@ void TChunkIHDR::Assign(const TChunk& Source) {
     if (ImageData && src->ImageData)
         std::memcpy(ImageData, src->ImageData, size_t(BytesPerRow) * IHDRData.Height);
     if (!src->ImageAlpha.empty() && ImageAlpha.size() == src->ImageAlpha.size()) ImageAlpha = src->ImageAlpha;
+    // The low bytes of 16-bit samples live apart from the section.
+    if (!src->ExtraImageData.empty() && ExtraImageData.size() == src->ExtraImageData.size())
+        ExtraImageData = src->ExtraImageData;
     std::memcpy(BitmapInfo.bmiColors, src->BitmapInfo.bmiColors, sizeof(BitmapInfo.bmiColors));
     if (src->ImagePalette) {
         PALETTEENTRY entries[256]{};

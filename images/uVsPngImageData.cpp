@@ -125,6 +125,8 @@ void TVsPngChunkOwner::BuildGammaTables(uint32_t G) {
 void TChunkIHDR::FreeImageData() {
     const bool hadContext = ImageDC.Valid();
     if (hadContext) {
+        // The canvas puts its own pens and brushes back into the context, so it goes while the context lives.
+        fOwner->BindCanvas(nullptr);
         if (oldBitmap_) SelectObject(ImageDC.Get(), oldBitmap_);
         if (oldPalette_) SelectPalette(ImageDC.Get(), oldPalette_, FALSE);
     }
@@ -136,7 +138,6 @@ void TChunkIHDR::FreeImageData() {
     ImageData = nullptr;
     std::vector<uint8_t>().swap(ImageAlpha);
     std::vector<uint8_t>().swap(ExtraImageData);
-    if (hadContext) fOwner->BindCanvas(nullptr);
 }
 
 void TChunkIHDR::PrepareImageData() {

@@ -409,6 +409,17 @@ TEST(PngImageAssign, CopiesEveryChunkTheSettingsAndTheGamma) {
     EXPECT_THROW(dst.Assign(&notAGraphic), rtl::EConvertError);
 }
 
+TEST(PngImageAssign, KeepsTheLowBytesOfSixteenBitSamples) {
+    for (uint8_t colorType : {0, 2, 4, 6}) {
+        auto src = Load(RandomImage(colorType, 16, 5, 4, 3), {});
+        TVsPngImage dst;
+        dst.Assign(src.get());
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(std::memcmp(dst.ExtraScanline(y), src->ExtraScanline(y), src->Header().BytesPerRow), 0)
+                << int(colorType) << " row " << y;
+    }
+}
+
 vcl::TBitmap& Paint(vcl::TBitmap& bmp, vcl::TPixelFormat format, int w, int h) {
     bmp.SetPixelFormat(format);
     bmp.SetSize(w, h);
