@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/Handles.h"
@@ -47,17 +48,6 @@ kvhost::TPlan BigPlan() {
         plan.Sheets.push_back(std::move(sheet));
     }
     return plan;
-}
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 double Median(std::vector<double> aValues) {

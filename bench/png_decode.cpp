@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImageData.h"
 #include "platform/rtl/Classes.h"
@@ -157,17 +158,6 @@ uint64_t BareInflate(const std::vector<uint8_t>& file, bool whole) {
     }
     inflateEnd(&zs);
     return total;
-}
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
 }
 
 PROCESS_MEMORY_COUNTERS Memory() {
