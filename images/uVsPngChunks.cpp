@@ -372,8 +372,7 @@ TChunkIHDR::TChunkIHDR(TVsPngChunkOwner& Owner) : TChunk(Owner, ChunkTypeName) {
 
 TChunkIHDR::~TChunkIHDR() { FreeImageData(); }
 
-namespace {
-bool IsSupportedKind(uint8_t colorType, uint8_t depth) {
+bool IsPngKind(uint32_t colorType, uint32_t depth) {
     switch (colorType) {
         case COLOR_GRAYSCALE: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
         case COLOR_PALETTE: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
@@ -383,7 +382,6 @@ bool IsSupportedKind(uint8_t colorType, uint8_t depth) {
         default: return false;
     }
 }
-}  // namespace
 
 bool TChunkIHDR::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& ChunkName, uint32_t Size) {
     TChunk::LoadFromStream(Stream, ChunkName, Size);
@@ -400,7 +398,7 @@ bool TChunkIHDR::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& Chu
     if (IHDRData.CompressionMethod != 0) RaiseError<EVsPngCompressionUnknown>(EPngCompressionUnknownText);
     if (IHDRData.InterlaceMethod > 1) RaiseError<EVsPngInterlaceUnknown>(EPngInterlaceUnknownText);
     // Kinds without a decoding routine and empty images cannot be held in pixel memory.
-    if (!IsSupportedKind(IHDRData.ColorType, IHDRData.BitDepth) || IHDRData.Width == 0 || IHDRData.Height == 0)
+    if (!IsPngKind(IHDRData.ColorType, IHDRData.BitDepth) || IHDRData.Width == 0 || IHDRData.Height == 0)
         RaiseError<EVsPngHeaderCorrupt>(EPngHeaderCorruptText);
     fOwner->fInterlaceMethod = static_cast<TVsPngInterlaceMethod>(IHDRData.InterlaceMethod);
     PrepareImageData();

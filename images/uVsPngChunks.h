@@ -249,6 +249,9 @@ class TChunkIEND : public TChunk {
 };
 
 // The header; owns the pixel memory, its planes, palette, section and memory context.
+// Whether the colour type and bit depth make one of the image kinds PNG defines.
+bool IsPngKind(uint32_t colorType, uint32_t depth);
+
 class TChunkIHDR : public TChunk {
     VS_PNG_CHUNK_CLASS(TChunkIHDR, "IHDR")
     explicit TChunkIHDR(TVsPngChunkOwner& Owner);

@@ -9,17 +9,6 @@
 
 namespace {
 
-bool IsImageKind(uint32_t colorType, uint32_t depth) {
-    switch (colorType) {
-        case COLOR_GRAYSCALE: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case COLOR_PALETTE: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        case COLOR_RGB:
-        case COLOR_GRAYSCALEALPHA:
-        case COLOR_RGBALPHA: return depth == 8 || depth == 16;
-        default: return false;
-    }
-}
-
 // The field of pixel X in a packed row of 1, 4 or 8 bits per pixel.
 uint8_t GetField(const uint8_t* row, int32_t x, uint16_t bitCount) {
     switch (bitCount) {
@@ -110,7 +99,7 @@ TVsPngImage::~TVsPngImage() {
 
 std::unique_ptr<TVsPngImage> TVsPngImage::CreateBlank(uint32_t ColorType, uint32_t Bitdepth, int32_t cx, int32_t cy) {
     // Sizes a PNG header cannot hold are refused with the kinds the coder has no routine for.
-    if (!IsImageKind(ColorType, Bitdepth) || cx < 1 || cy < 1 || cx > 65535 || cy > 65535)
+    if (!IsPngKind(ColorType, Bitdepth) || cx < 1 || cy < 1 || cx > 65535 || cy > 65535)
         RaiseError<EVsPngCreateParamsInvalid>(EPngCreateParamsInvalidText);
     auto image = std::make_unique<TVsPngImage>();
     image->ResetGammaTables();

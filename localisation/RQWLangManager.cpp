@@ -1,4 +1,5 @@
 #include "localisation/RQWLangManager.h"
+#include "foundation/uVsCodePage.h"
 
 #include <cwctype>
 #include <optional>
@@ -45,13 +46,7 @@ std::optional<int32_t> TryStrToInt(std::wstring_view s) {
     return negative ? -bits : bits;
 }
 
-std::string ToAnsi(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string ToAnsi(const std::wstring& text) { return TVsCodePage::WideStringToCodePage(text, CP_ACP); }
 
 // Self-referring or mutually referring variables would expand for ever.
 constexpr int kMaxSubstitutions = 64;

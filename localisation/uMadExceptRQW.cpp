@@ -1,4 +1,5 @@
 #include "localisation/uMadExceptRQW.h"
+#include "foundation/uVsCodePage.h"
 
 #include <windows.h>
 
@@ -67,13 +68,7 @@ const TPushedText kPushedTexts[] = {
     {"cLangMadSendFailureMsg", &crash::TModuleSettings::SetSendFailureMsg},
 };
 
-std::string ToAnsi(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string ToAnsi(const std::wstring& text) { return TVsCodePage::WideStringToCodePage(text, CP_ACP); }
 
 void Translate(std::wstring& aText) { aText = GetMadText(ToAnsi(aText)); }
 

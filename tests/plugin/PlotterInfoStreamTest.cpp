@@ -6,24 +6,12 @@
 
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "foundation/uVsStreamHelper.h"
+#include "tests/plugin/PlotterValues.h"
 
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// Every field as a number, in field order.
-std::vector<int64_t> Values(IKvPlotterInfo* aInfo) {
-    std::vector<int64_t> v;
-#define KV_READ(Name, Type)                        \
-    {                                              \
-        Type value{};                              \
-        EXPECT_EQ(aInfo->Get##Name(&value), S_OK); \
-        v.push_back(static_cast<int64_t>(value));  \
-    }
-    KV_PLOTTER_FIELDS(KV_READ)
-#undef KV_READ
-    return v;
-}
 
 enum Field {
     fPlotterType, fMaterialKinds, fAxisX, fAxisY, fSizeX, fSizeY, fCanCrossCuts, fFullCutsOnly, fCanCutAnyShapes,
@@ -114,9 +102,9 @@ TEST(PlotterInfoStream, NewestLayoutRoundTripsExceptArbitraryShapes) {
     rtl::IntfPtr<IKvPlotterInfo> loaded(new TKvPlotterInfo);
     TKvPlotterInfo::LoadFromStream(58, &stream, loaded.Get());
     EXPECT_EQ(stream.Position(), 79);
-    auto expected = Values(source.Get());
+    auto expected = PlotterValues(source.Get());
     expected[fCanCutAnyShapes] = 1;  // never stored: the fresh object's default stays
-    EXPECT_EQ(Values(loaded.Get()), expected);
+    EXPECT_EQ(PlotterValues(loaded.Get()), expected);
 }
 
 namespace {
@@ -142,12 +130,12 @@ TEST_P(PlotterInfoVersionTest, ConsumesItsLayoutAndKeepsWhatItDoesNotCarry) {
     rtl::IntfPtr<IKvPlotterInfo> info(new TKvPlotterInfo);
     info->SetDefaultRotation(90);
     info->SetDefaultMirror(1);
-    const auto before = Values(info.Get());
+    const auto before = PlotterValues(info.Get());
 
     TKvPlotterInfo::LoadFromStream(c.version, &stream, info.Get());
     EXPECT_EQ(stream.Position(), c.consumed);
 
-    const auto after = Values(info.Get());
+    const auto after = PlotterValues(info.Get());
     for (int f = 0; f < fCount; ++f) {
         bool kept = f == fCanCutAnyShapes;
         for (Field k : c.kept) kept = kept || k == f;
@@ -216,15 +204,15 @@ TEST(PlotterInfoStream, AStreamEndingInTheMarginsRaisesAfterSettingWhatCameBefor
     rtl::TMemoryStream stream;
     Fill(stream, bytes);
     rtl::IntfPtr<IKvPlotterInfo> loaded(new TKvPlotterInfo);
-    const auto defaults = Values(loaded.Get());
+    const auto defaults = PlotterValues(loaded.Get());
     try {
         TKvPlotterInfo::LoadFromStream(58, &stream, loaded.Get());
         FAIL() << "no exception";
     } catch (const EVsStreamHelper& e) {
         EXPECT_EQ(e.Message(), L"Error reading file!");
     }
-    const auto expected = Values(source.Get());
-    const auto after = Values(loaded.Get());
+    const auto expected = PlotterValues(source.Get());
+    const auto after = PlotterValues(loaded.Get());
     for (int f = 0; f < fCount; ++f) {
         if (f == fCanCutAnyShapes) continue;
         EXPECT_EQ(after[f], f <= fMarginWest ? expected[f] : defaults[f]) << "field " << f;
@@ -288,7 +276,7 @@ TEST(PlotterInfoStream, SaveAndLoadLeaveTheStreamWhereTheyStopped) {
     EXPECT_EQ(stream.Position(), 3 + 79);
     TKvPlotterInfo::LoadFromStream(58, &stream, second.Get());
     EXPECT_EQ(stream.Position(), 3 + 2 * 79);
-    EXPECT_EQ(Values(first.Get()), Values(second.Get()));
+    EXPECT_EQ(PlotterValues(first.Get()), PlotterValues(second.Get()));
 }
 
 namespace {
@@ -315,7 +303,7 @@ std::vector<int64_t> Loaded(int32_t aVersion, const Bytes& aBytes) {
     info->SetDefaultMirror(3);
     TKvPlotterInfo::LoadFromStream(aVersion, &stream, info.Get());
     EXPECT_EQ(stream.Position(), static_cast<int64_t>(aBytes.size())) << "version " << aVersion;
-    return Values(info.Get());
+    return PlotterValues(info.Get());
 }
 
 }  // namespace

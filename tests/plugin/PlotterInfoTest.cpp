@@ -2,30 +2,18 @@
 
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "Plugins/Torvel/uTorvelPlugin.h"
+#include "tests/plugin/PlotterValues.h"
 #include "tests/support/VtableCall.h"
 
 namespace {
 
-// Every field as a number, read through the getters in field order.
-std::vector<int64_t> Values(IKvPlotterInfo* aInfo) {
-    std::vector<int64_t> v;
-#define KV_READ(Name, Type)                               \
-    {                                                     \
-        Type value{};                                     \
-        EXPECT_EQ(aInfo->Get##Name(&value), S_OK);        \
-        v.push_back(static_cast<int64_t>(value));         \
-    }
-    KV_PLOTTER_FIELDS(KV_READ)
-#undef KV_READ
-    return v;
-}
 
 const std::vector<int64_t> kDefaults = {0, 6, 2, 3, 133, 100, 0, 1, 1, 0, 120000, 0, 0,
                                         0, 1, 2, 5, 5, 5, 5, 0, 10, 10, 5, 0, 0};
 
 TEST(PlotterInfo, StartsWithTheDefaults) {
     rtl::IntfPtr<IKvPlotterInfo> info(new TKvPlotterInfo);
-    EXPECT_EQ(Values(info.Get()), kDefaults);
+    EXPECT_EQ(PlotterValues(info.Get()), kDefaults);
 }
 
 TEST(PlotterInfo, GettersAndSettersSitInFieldOrderThenAssign) {
@@ -36,13 +24,13 @@ TEST(PlotterInfo, GettersAndSettersSitInFieldOrderThenAssign) {
     uint32_t mirror = 0xFFFFFFFF;
     EXPECT_EQ(testsupport::CallSlot(info.Get(), 2 * 26 - 1, &mirror), S_OK);      // GetDefaultMirror
     EXPECT_EQ(mirror, 0xFFFFFF00u) << "a one-byte getter writes one byte";
-    auto v = Values(info.Get());
+    auto v = PlotterValues(info.Get());
     EXPECT_EQ(v[3], adWest);
     EXPECT_EQ(v[21], 77);
 
     rtl::IntfPtr<IKvPlotterInfo> copy(new TKvPlotterInfo);
     EXPECT_EQ(testsupport::CallSlot(copy.Get(), 53, info.Get()), S_OK);  // Assign
-    EXPECT_EQ(Values(copy.Get()), v);
+    EXPECT_EQ(PlotterValues(copy.Get()), v);
     void* out = nullptr;
     EXPECT_EQ(info->QueryInterface(IID_IKvPlotterInfo, &out), S_OK);
     static_cast<IUnknown*>(out)->Release();
@@ -67,7 +55,7 @@ TEST(PlotterInfo, AssignStopsAtAFailingGetterKeepingWhatItCopied) {
     rtl::IntfPtr<IKvPlotterInfo> source(new TFailingSource(6));
     rtl::IntfPtr<IKvPlotterInfo> target(new TKvPlotterInfo);
     EXPECT_EQ(target->Assign(source.Get()), E_UNEXPECTED);
-    auto v = Values(target.Get());
+    auto v = PlotterValues(target.Get());
     auto expected = kDefaults;
     expected[0] = ptCNC, expected[1] = 1, expected[2] = adWest, expected[3] = adNorth, expected[4] = 1;
     EXPECT_EQ(v, expected);
@@ -77,7 +65,7 @@ TEST(PlotterInfo, AssignStopsAtAFailingGetterKeepingWhatItCopied) {
 TEST(PlotterInfo, CopyTakesEveryFieldOrRaises) {
     rtl::IntfPtr<IKvPlotterInfo> source(new TFailingSource(0));
     rtl::IntfPtr<IKvPlotterInfo> copy(TKvPlotterInfo::Copy(source.Get()));
-    EXPECT_EQ(Values(copy.Get()), Values(source.Get()));
+    EXPECT_EQ(PlotterValues(copy.Get()), PlotterValues(source.Get()));
     rtl::IntfPtr<IKvPlotterInfo> failing(new TFailingSource(6));
     EXPECT_THROW(TKvPlotterInfo::Copy(failing.Get()), rtl::EOleSysError);
 }
@@ -100,7 +88,7 @@ TEST(PlotterInfo, ThePluginDescribesTheTable) {
     expected[6] = 1;        // cross cuts
     expected[8] = 0;        // no arbitrary shapes
     expected[25] = 2;       // {mVertical}
-    EXPECT_EQ(Values(info.Get()), expected);
+    EXPECT_EQ(PlotterValues(info.Get()), expected);
 
     EXPECT_EQ(plugin->Finalize(&r), S_OK);
     rtl::IntfPtr<IKvPlotterInfo> after;
