@@ -10,13 +10,8 @@
 
 namespace {
 
-struct TUnit {
-    void (*Initialize)();
-    void (*Finalize)();
-};
-
 // Lower layers first: each unit may use the ones before it.
-const TUnit kUnits[] = {
+const TLibraryUnit kUnits[] = {
     {vcl::InitializeVcl, vcl::FinalizeVcl},
     {InitializeModuleUnit, FinalizeModuleUnit},
     {InitializeFoundationLibrary, FinalizeFoundationLibrary},
@@ -26,22 +21,26 @@ const TUnit kUnits[] = {
 
 }  // namespace
 
-void InitializeTorvelLibrary() {
+void StartUnits(const TLibraryUnit* aUnits, size_t aCount) {
     size_t started = 0;
     try {
-        for (; started < std::size(kUnits); ++started) kUnits[started].Initialize();
+        for (; started < aCount; ++started) aUnits[started].Initialize();
     } catch (...) {
-        while (started > 0) kUnits[--started].Finalize();
+        while (started > 0) aUnits[--started].Finalize();
         throw;
     }
 }
 
-void FinalizeTorvelLibrary() noexcept {
-    for (size_t i = std::size(kUnits); i > 0; --i) {
+void StopUnits(const TLibraryUnit* aUnits, size_t aCount) noexcept {
+    for (size_t i = aCount; i > 0; --i) {
         try {
-            kUnits[i - 1].Finalize();
+            aUnits[i - 1].Finalize();
         } catch (...) {
             // Unloading goes on: a unit that cannot shut down cleanly must not keep the others alive.
         }
     }
 }
+
+void InitializeTorvelLibrary() { StartUnits(kUnits, std::size(kUnits)); }
+
+void FinalizeTorvelLibrary() noexcept { StopUnits(kUnits, std::size(kUnits)); }
