@@ -17,16 +17,6 @@ namespace {
 TVsApplicationInfo* gApplicationInfo = nullptr;
 bool gCreatedSystemInfo = false;
 
-std::wstring WithBackslash(std::wstring aPath) {
-    if (aPath.empty() || aPath.back() != L'\\') aPath += L'\\';
-    return aPath;
-}
-
-std::wstring FolderOf(const std::wstring& aFileName) {
-    size_t slash = aFileName.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : aFileName.substr(0, slash + 1);
-}
-
 std::wstring ExecutableName() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -124,7 +114,7 @@ void TVsDebugViewLogOutput::Print(const std::wstring& aMessage, TVsLogLevel) {
 }
 
 TVsApplicationInfo::TVsApplicationInfo()
-    : theAppPath(WithBackslash(FolderOf(ExecutableName()))),
+    : theAppPath(rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(ExecutableName()))),
       theModuleName(::GetModuleName()),
       theLog(std::make_unique<TVsLogger>()),
       theCodePage(std::make_unique<TVsCodePage>()) {
@@ -168,7 +158,7 @@ void TVsApplicationInfo::EnsureWritableDataDirectory(const std::wstring& Directo
         throw EVsApplicationInfo(rtl::Format(L"Application data directory must be absolute: %s", {Directory}));
     if (!rtl::ForceDirectories(Directory))
         throw EVsApplicationInfo(rtl::Format(L"Cannot create application data directory: %s", {Directory}));
-    std::wstring probe = WithBackslash(Directory) + L".write-check-" + NewGuidText();
+    std::wstring probe = rtl::IncludeTrailingPathDelimiter(Directory) + L".write-check-" + NewGuidText();
     rtl::UniqueFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file) rtl::RaiseLastOSError(L"CreateFile");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/uVsWindows.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Interfaced.h"
 #include "platform/rtl/WideString.h"
@@ -15,11 +16,6 @@ namespace {
 
 TVsSystemInfo* gSystemInfo = nullptr;
 bool gCreatedByThisUnit = false;
-
-std::wstring WithBackslash(std::wstring aPath) {
-    if (aPath.empty() || aPath.back() != L'\\') aPath += L'\\';
-    return aPath;
-}
 
 std::wstring EnvironmentVariable(const wchar_t* aName) {
     DWORD size = GetEnvironmentVariableW(aName, nullptr, 0);
@@ -52,8 +48,7 @@ std::wstring ExecutableFolder() {
         }
         name.resize(name.size() * 2);
     }
-    size_t slash = name.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
+    return rtl::ExtractFilePath(name);
 }
 
 int32_t CountProcessorCores() {
@@ -179,7 +174,7 @@ const std::wstring& TVsSystemInfo::AppDataPath() {
         std::wstring path = EnvironmentVariable(L"AppData");
         if (path.empty()) path = ShellFolder(L"AppData");
         if (path.empty()) path = ExecutableFolder();
-        theAppDataPath = WithBackslash(path);
+        theAppDataPath = rtl::IncludeTrailingPathDelimiter(path);
     }
     return theAppDataPath;
 }
@@ -189,7 +184,7 @@ const std::wstring& TVsSystemInfo::LocalAppDataPath() {
         std::wstring path = EnvironmentVariable(L"LocalAppData");
         if (path.empty()) path = ShellFolder(L"Local AppData");
         if (path.empty()) path = AppDataPath();
-        theLocalAppDataPath = WithBackslash(path);
+        theLocalAppDataPath = rtl::IncludeTrailingPathDelimiter(path);
     }
     return theLocalAppDataPath;
 }
@@ -202,7 +197,7 @@ const std::wstring& TVsSystemInfo::SystemPath() {
         std::wstring path(size, L'\0');
         UINT n = GetSystemDirectoryW(path.data(), size);
         path.resize(n < size ? n : 0);
-        theSystemPath = WithBackslash(path);
+        theSystemPath = rtl::IncludeTrailingPathDelimiter(path);
     }
     return theSystemPath;
 }
@@ -288,8 +283,7 @@ bool TVsSystemInfo::IsProcessRunning(const std::wstring& aName) {
         if (length == 0) continue;
         std::wstring fullName(fileName, wcsnlen(fileName, 261));
         OutputDebugStringW((L"  + " + fullName + L"\r\n").c_str());
-        size_t slash = fullName.find_last_of(L"\\:");
-        std::wstring namePart = slash == std::wstring::npos ? fullName : fullName.substr(slash + 1);
+        const std::wstring namePart = rtl::ExtractFileName(fullName);
         if (CompareStringW(UserDefaultLocale(), NORM_IGNORECASE, namePart.c_str(), static_cast<int>(namePart.size()),
                            aName.c_str(), static_cast<int>(aName.size())) == CSTR_EQUAL)
             return true;

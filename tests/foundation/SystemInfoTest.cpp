@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/uVsSystemInfo.h"
+#include "platform/rtl/FileUtils.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -49,11 +50,6 @@ std::wstring ExecutablePath() {
     wchar_t name[MAX_PATH * 2] = {};
     GetModuleFileNameW(nullptr, name, MAX_PATH * 2);
     return name;
-}
-
-std::wstring WithBackslash(std::wstring aPath) {
-    if (aPath.empty() || aPath.back() != L'\\') aPath += L'\\';
-    return aPath;
 }
 
 // Processors given by the test instead of the management instrumentation.
@@ -127,7 +123,7 @@ TEST(SystemInfo, AppDataPathFallsBackFromEnvironmentToRegistryToExecutable) {
     {
         TVsSystemInfo info;
         std::wstring registry = ShellFolderValue(L"AppData");
-        EXPECT_EQ(info.AppDataPath(), registry.empty() ? std::wstring() : WithBackslash(registry));
+        EXPECT_EQ(info.AppDataPath(), registry.empty() ? std::wstring() : rtl::IncludeTrailingPathDelimiter(registry));
     }
     // With the user's hive redirected to an empty key, the executable's folder is left.
     HKEY empty = nullptr;
@@ -197,14 +193,14 @@ TEST(SystemInfo, LocalAppDataPathUsesItsOwnVariableThenAppData) {
     ScopedEnvironment noLocal(L"LocalAppData", nullptr);
     TVsSystemInfo info;
     std::wstring registry = ShellFolderValue(L"Local AppData");
-    EXPECT_EQ(info.LocalAppDataPath(), registry.empty() ? info.AppDataPath() : WithBackslash(registry));
+    EXPECT_EQ(info.LocalAppDataPath(), registry.empty() ? info.AppDataPath() : rtl::IncludeTrailingPathDelimiter(registry));
 }
 
 TEST(SystemInfo, SystemPathEndsInOneBackslash) {
     wchar_t expected[MAX_PATH] = {};
     GetSystemDirectoryW(expected, MAX_PATH);
     TVsSystemInfo info;
-    EXPECT_EQ(info.SystemPath(), WithBackslash(expected));
+    EXPECT_EQ(info.SystemPath(), rtl::IncludeTrailingPathDelimiter(expected));
 }
 
 TEST(SystemInfo, CpuSpeedIndexSumsRoundedTermsOnce) {
