@@ -12,16 +12,6 @@
 
 namespace {
 
-uint32_t ReadBE32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-void WriteBE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
 [[noreturn]] void OutOfResources() { RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText); }
 
 [[noreturn]] void DecompressError(int result) {
