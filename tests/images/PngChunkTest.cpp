@@ -53,21 +53,6 @@ std::vector<size_t> IdatSizes(const Bytes& file) {
     return sizes;
 }
 
-Bytes Deflated(const Bytes& raw, const Bytes* dictionary = nullptr) {
-    z_stream zs{};
-    deflateInit(&zs, 9);
-    if (dictionary) deflateSetDictionary(&zs, dictionary->data(), uInt(dictionary->size()));
-    Bytes out(deflateBound(&zs, uLong(raw.size())));
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(out.size() - zs.avail_out);
-    deflateEnd(&zs);
-    return out;
-}
-
 TEST(PngChunks, UnknownAncillaryChunkIsWrittenBackByteForByte) {
     const Bytes unknown = Chunk("prIv", {0, 1, 2, 250, 251, 0});
     const Bytes file = Grey({unknown});
@@ -137,11 +122,11 @@ TEST(PngChunks, MalformedTextChunksLoad) {
         {"text too short to read", Chunk("tEXt", Data("ab")), "", ""},
         {"compressed without zero byte", Chunk("zTXt", Data("Titles")), "Titles", ""},
         {"compressed without method byte", Chunk("zTXt", Data("Titl\0"s)), "Titl", ""},
-        {"compressed with method 1", Chunk("zTXt", [&] { Bytes d = Data("T\0\1"s); auto z = Deflated(Data("hi")); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", ""},
+        {"compressed with method 1", Chunk("zTXt", [&] { Bytes d = Data("T\0\1"s); auto z = Zlib(Data("hi"), 9); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", ""},
         {"compressed garbage", Chunk("zTXt", Data("T\0\0garbage"s)), "T", ""},
-        {"compressed stream cut short", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = Deflated(Data(big)); d.insert(d.end(), z.begin(), z.begin() + long(z.size() / 2)); return d; }()), "T", ""},
-        {"compressed with a dictionary", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = Deflated(Data("hello"), &dictionary); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", ""},
-        {"compressed", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = Deflated(Data(big)); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", big},
+        {"compressed stream cut short", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = Zlib(Data(big), 9); d.insert(d.end(), z.begin(), z.begin() + long(z.size() / 2)); return d; }()), "T", ""},
+        {"compressed with a dictionary", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = ZlibWithDictionary(Data("hello"), dictionary, 9); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", ""},
+        {"compressed", Chunk("zTXt", [&] { Bytes d = Data("T\0\0"s); auto z = Zlib(Data(big), 9); d.insert(d.end(), z.begin(), z.end()); return d; }()), "T", big},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +142,7 @@ TEST(PngChunks, MalformedTextChunksLoad) {
 // A few kilobytes that inflate to hundreds of megabytes are given up on at a bounded size.
 TEST(PngChunks, CompressedTextGrowthIsCapped) {
     Bytes d = Data("Bomb\0\0"s);
-    const Bytes z = Deflated(Bytes(64u << 20, 'a'));
+    const Bytes z = Zlib(Bytes(64u << 20, 'a'), 9);
     ASSERT_LT(z.size(), 100000u);
     d.insert(d.end(), z.begin(), z.end());
     TVsPngChunkOwner owner;

@@ -78,22 +78,6 @@ Bytes WithLength(Bytes file, size_t chunkAt, uint32_t length) {
     return file;
 }
 
-Bytes DictionaryStream(const Bytes& raw) {
-    z_stream zs{};
-    deflateInit(&zs, 6);
-    const Bytes dictionary = {1, 2, 3, 4, 5, 6, 7, 8};
-    deflateSetDictionary(&zs, dictionary.data(), uInt(dictionary.size()));
-    Bytes out(256);
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(out.size() - zs.avail_out);
-    deflateEnd(&zs);
-    return out;
-}
-
 struct LoadCase {
     const char* name;
     std::function<Bytes()> file;
@@ -182,7 +166,7 @@ const LoadCase kLoadCases[] = {
     {"CompressedDataHeaderCorrupt", [] { return PngFile({Ihdr(1, 2, 8, 0), Chunk("IDAT", {0x78, 0x00, 1, 2}), kEnd}); },
      "EVsPngDecompressError", kDecompress + L"data error (-3)", "IHDR IDAT"},
     {"CompressedDataAsksForADictionary",
-     [] { return PngFile({Ihdr(1, 2, 8, 0), Chunk("IDAT", DictionaryStream(kGreyRows)), kEnd}); },
+     [] { return PngFile({Ihdr(1, 2, 8, 0), Chunk("IDAT", ZlibWithDictionary(kGreyRows, {1, 2, 3, 4, 5, 6, 7, 8})), kEnd}); },
      "EVsPngDecompressError", kDecompress + L"need dictionary (2)", "IHDR IDAT"},
 };
 

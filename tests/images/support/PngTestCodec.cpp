@@ -41,6 +41,17 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
+// What a filter type predicts from the bytes left (a), above (b) and above-left (c).
+int Predictor(uint8_t f, int a, int b, int c) {
+    switch (f) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) / 2;
+        case 4: return Paeth(a, b, c);
+        default: return 0;
+    }
+}
+
 // Passes as (x0, y0, dx, dy); one full pass when not interlaced.
 std::vector<std::array<uint32_t, 4>> PassesOf(bool adam7) {
     if (!adam7) return {{0, 0, 1, 1}};
@@ -111,6 +122,22 @@ Bytes Zlib(const Bytes& raw, int level) {
     return z;
 }
 
+Bytes ZlibWithDictionary(const Bytes& raw, const Bytes& dictionary, int level) {
+    z_stream zs{};
+    if (deflateInit(&zs, level) != Z_OK) throw std::runtime_error("deflateInit");
+    deflateSetDictionary(&zs, dictionary.data(), uInt(dictionary.size()));
+    Bytes out(deflateBound(&zs, uLong(raw.size())));
+    zs.next_in = const_cast<Bytef*>(raw.data());
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    const int result = deflate(&zs, Z_FINISH);
+    deflateEnd(&zs);
+    if (result != Z_STREAM_END) throw std::runtime_error("deflate");
+    out.resize(out.size() - zs.avail_out);
+    return out;
+}
+
 void FixCrc(Bytes& file, size_t at) {
     const uint32_t len = GetBE32(&file[at]);
     const uLong crc = crc32(0, &file[at + 4], 4 + len);
@@ -144,14 +171,7 @@ Bytes EncodePng(const Image& im, const EncodeOptions& options) {
             const uint8_t f = options.filters[rowIndex++ % options.filters.size()];
             raw.push_back(f);
             for (size_t i = 0; i < rb; ++i) {
-                int a = i >= bpp ? row[i - bpp] : 0, b = prior[i], c = i >= bpp ? prior[i - bpp] : 0, p = 0;
-                switch (f) {
-                    case 1: p = a; break;
-                    case 2: p = b; break;
-                    case 3: p = (a + b) / 2; break;
-                    case 4: p = Paeth(a, b, c); break;
-                    default: break;
-                }
+                const int p = Predictor(f, i >= bpp ? row[i - bpp] : 0, prior[i], i >= bpp ? prior[i - bpp] : 0);
                 raw.push_back(uint8_t(row[i] - p));
             }
             prior = row;
@@ -246,14 +266,7 @@ Image DecodePng(const Bytes& file) {
             Bytes row(raw.begin() + at, raw.begin() + at + rb);
             at += rb;
             for (size_t i = 0; i < rb; ++i) {
-                int a = i >= bpp ? row[i - bpp] : 0, b = prior[i], c = i >= bpp ? prior[i - bpp] : 0, p = 0;
-                switch (f) {
-                    case 1: p = a; break;
-                    case 2: p = b; break;
-                    case 3: p = (a + b) / 2; break;
-                    case 4: p = Paeth(a, b, c); break;
-                    default: break;
-                }
+                const int p = Predictor(f, i >= bpp ? row[i - bpp] : 0, prior[i], i >= bpp ? prior[i - bpp] : 0);
                 row[i] = uint8_t(row[i] + p);
             }
             size_t bit = 0;

@@ -47,6 +47,8 @@ Bytes IhdrData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType
                uint8_t filter = 0, uint8_t interlace = 0);
 // raw as one zlib stream.
 Bytes Zlib(const Bytes& raw, int level = 6);
+// raw as one zlib stream that needs the given preset dictionary.
+Bytes ZlibWithDictionary(const Bytes& raw, const Bytes& dictionary, int level = 6);
 // A framed chunk's data and CRC (the CRC recomputed) after its data was changed in place; at is
 // the chunk's offset in the file.
 void FixCrc(Bytes& file, size_t at);
