@@ -5,6 +5,7 @@
 #include "Plugins/Torvel/uHostCalls.h"
 #include "Plugins/Torvel/uSafeFile.h"
 #include "Plugins/Torvel/uTorvelPlugin.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 
 using hostcall::Read;
@@ -26,13 +27,6 @@ TCorner Transformed(ISolutionSheet* aSheet, int32_t aX, int32_t aY) {
     TCorner c{aX, aY};
     rtl::OleCheck(aSheet->Transform(&c.X, &c.Y), L"Transform");
     return c;
-}
-
-std::wstring ErrorText(const std::exception& aError) {
-    if (auto e = dynamic_cast<const rtl::Exception*>(&aError)) return e->Message();
-    std::wstring text;
-    for (const char* p = aError.what(); *p; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return text;
 }
 
 void Truncate(rtl::TStringList& aLines, int aCount) {
@@ -134,7 +128,7 @@ void TTorvelPlugin::BuildDocument(ISolution* aSolution, rtl::TStringList& aLines
         } catch (const std::exception& e) {
             // The table must only see complete sheets; the user learns which one was left out.
             Truncate(aLines, mark);
-            const std::wstring text = rtl::Format(Caption(24), {i + 1}) + L" " + ErrorText(e);
+            const std::wstring text = rtl::Format(Caption(24), {i + 1}) + L" " + rtl::ExceptionMessage(e);
             vcl::Application->MessageBox(text, L"Torvel", MB_ICONERROR | MB_OK);
         }
     }
