@@ -2,7 +2,7 @@
 #include <string>
 
 namespace testsupport {
-// Folders of the build, the shared test corpora and the sources, as Windows paths.
+// Folders of the build, the test corpora (tests/data) and the sources, as Windows paths.
 std::wstring BuildDir();
 std::wstring TestDataDir();
 std::wstring SourceDir();
