@@ -249,7 +249,7 @@ int wmain() {
         FinalizePngChunkRegistry();
         return 0;
     } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "failed: %s: %s\n", e.ClassName(), e.what());
+        std::fprintf(stderr, "failed: %s: %s\n", e.ClassName().c_str(), e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
     }

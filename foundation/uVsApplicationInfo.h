@@ -15,7 +15,6 @@
 class EVsApplicationInfo : public rtl::Exception {
 public:
     using Exception::Exception;
-    const char* ClassName() const noexcept override { return "EVsApplicationInfo"; }
 };
 
 // A file opened with the system's own creation arguments; closes its handle when destroyed.

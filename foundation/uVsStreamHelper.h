@@ -9,7 +9,6 @@
 class EVsStreamHelper : public rtl::Exception {
 public:
     using Exception::Exception;
-    const char* ClassName() const noexcept override { return "EVsStreamHelper"; }
 };
 
 // Days since 30 December 1899; the fraction is the time of day.

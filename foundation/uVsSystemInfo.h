@@ -17,7 +17,6 @@ enum TVsArchitecture { vsaWin32, vsaWin64 };
 class EVsSystemInfo : public rtl::Exception {
 public:
     using Exception::Exception;
-    const char* ClassName() const noexcept override { return "EVsSystemInfo"; }
 };
 
 class TVsSystemInfo {

@@ -12,7 +12,6 @@ namespace kvhost {
 class EUsageError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EUsageError"; }
 };
 
 struct TCommandLine {

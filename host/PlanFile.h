@@ -23,7 +23,6 @@ namespace kvhost {
 class EPlanError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EPlanError"; }
 };
 
 // aName names the source in error messages.

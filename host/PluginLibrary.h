@@ -14,7 +14,6 @@ namespace kvhost {
 class EPluginError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EPluginError"; }
 };
 
 // The entry raised its error; the plug-in it created (if any) comes along.
@@ -23,7 +22,6 @@ public:
     EPluginInitError(TEntryFailure aFailure, rtl::IntfPtr<IKvPlugin> aPlugin);
     const TEntryFailure& Failure() const noexcept { return failure_; }
     const rtl::IntfPtr<IKvPlugin>& Plugin() const noexcept { return plugin_; }
-    const char* ClassName() const noexcept override { return "EPluginInitError"; }
 
 private:
     TEntryFailure failure_;

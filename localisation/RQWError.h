@@ -5,5 +5,4 @@
 class ERQWError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "ERQWError"; }
 };

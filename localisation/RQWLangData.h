@@ -15,7 +15,6 @@
 class ERQWLangData : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "ERQWLangData"; }
 };
 
 class TRQWTranslations;

@@ -100,7 +100,6 @@ class EOleSysError : public Exception {
 public:
     EOleSysError(std::wstring message, HRESULT errorCode);
     HRESULT ErrorCode() const noexcept { return errorCode_; }
-    const char* ClassName() const noexcept override { return "EOleSysError"; }
 private:
     HRESULT errorCode_;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Base of objects that can copy themselves from one another.
-#include "platform/rtl/SysUtils.h"
-
 #include <string>
-#include <typeinfo>
+
+#include "platform/rtl/ClassName.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace rtl {
 
@@ -24,8 +24,8 @@ protected:
     virtual void AssignTo(TPersistent* Dest) const { Dest->AssignError(this); }
 
     void AssignError(const TPersistent* Source) const {
-        std::wstring from = Source ? Utf8ToWide(typeid(*Source).name()) : L"nil";
-        throw EConvertError(L"Cannot assign a " + from + L" to a " + Utf8ToWide(typeid(*this).name()));
+        std::wstring from = Source ? Utf8ToWide(ClassNameOf(*Source)) : L"nil";
+        throw EConvertError(L"Cannot assign a " + from + L" to a " + Utf8ToWide(ClassNameOf(*this)));
     }
 };
 

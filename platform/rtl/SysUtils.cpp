@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/rtl/ClassName.h"
+
 namespace rtl {
 
 std::string WideToUtf8(std::wstring_view text) {
@@ -23,6 +25,8 @@ std::wstring Utf8ToWide(std::string_view text) {
 }
 
 Exception::Exception(std::wstring message) : message_(std::move(message)), narrow_(WideToUtf8(message_)) {}
+
+std::string Exception::ClassName() const { return ClassNameOf(*this); }
 
 void Exception::SetMessage(std::wstring message) {
     message_ = std::move(message);

@@ -17,19 +17,18 @@ public:
     explicit Exception(std::wstring message);
     const std::wstring& Message() const noexcept { return message_; }
     void SetMessage(std::wstring message);
-    // The class name, as the crash reporter shows it.
-    virtual const char* ClassName() const noexcept { return "Exception"; }
+    // The class name of the exception's dynamic type, as reports and the host show it.
+    std::string ClassName() const;
     const char* what() const noexcept override { return narrow_.c_str(); }
 private:
     std::wstring message_;
     std::string narrow_;
 };
 
-#define RTL_EXCEPTION_CLASS(Name, Base)                                       \
-    class Name : public Base {                                                \
-    public:                                                                   \
-        using Base::Base;                                                     \
-        const char* ClassName() const noexcept override { return #Name; }     \
+#define RTL_EXCEPTION_CLASS(Name, Base) \
+    class Name : public Base {          \
+    public:                             \
+        using Base::Base;               \
     }
 
 RTL_EXCEPTION_CLASS(EAbort, Exception);
@@ -50,7 +49,6 @@ class EOSError : public Exception {
 public:
     EOSError(std::wstring message, unsigned long errorCode);
     unsigned long ErrorCode() const noexcept { return errorCode_; }
-    const char* ClassName() const noexcept override { return "EOSError"; }
 private:
     unsigned long errorCode_;
 };

@@ -18,12 +18,10 @@ namespace vcl {
 class EInvalidGraphic : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EInvalidGraphic"; }
 };
 class EInvalidGraphicOperation : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EInvalidGraphicOperation"; }
 };
 
 // A platform colour: red in the low byte; values with the high byte 0xFF name a system colour.

@@ -15,7 +15,6 @@ namespace vcl {
 class ERegistryException : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "ERegistryException"; }
 };
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary, rdInt64 };

@@ -12,7 +12,6 @@ namespace vcl {
 class EResNotFound : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
-    const char* ClassName() const noexcept override { return "EResNotFound"; }
 };
 
 class TResourceStream : public rtl::TCustomMemoryStream {

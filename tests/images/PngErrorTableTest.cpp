@@ -179,7 +179,7 @@ TEST_P(PngLoadError, RaisesItsClassAndMessage) {
         LoadFromBytes(owner, c.file());
         FAIL() << "nothing raised";
     } catch (const rtl::Exception& e) {
-        EXPECT_STREQ(e.ClassName(), c.className);
+        EXPECT_EQ(e.ClassName(), c.className);
         EXPECT_EQ(e.Message(), c.message);
     }
     EXPECT_EQ(ChunkTypes(owner), c.chunksLeft);
@@ -197,7 +197,7 @@ void ExpectRaise(F f, const char* className, const std::wstring& message) {
         f();
         ADD_FAILURE() << "nothing raised, expected " << className;
     } catch (const rtl::Exception& e) {
-        EXPECT_STREQ(e.ClassName(), className);
+        EXPECT_EQ(e.ClassName(), className);
         EXPECT_EQ(e.Message(), message);
     }
 }

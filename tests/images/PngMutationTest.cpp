@@ -91,7 +91,7 @@ std::vector<Mutant> Mutants(const Bytes& file) {
     return out;
 }
 
-bool IsPngError(const rtl::Exception& e) { return std::strncmp(e.ClassName(), "EVsPng", 6) == 0; }
+bool IsPngError(const rtl::Exception& e) { return e.ClassName().rfind("EVsPng", 0) == 0; }
 
 class PngMutation : public ::testing::TestWithParam<std::wstring> {};
 
