@@ -9,7 +9,7 @@
 #include "Plugins/Torvel/uTorvelLibrary.h"
 #include "Plugins/Torvel/uTorvelPlugin.h"
 #include "platform/crash/CrashReporter.h"
-#include "platform/rtl/Interfaced.h"
+#include "platform/rtl/ExceptionInfo.h"
 
 namespace {
 
@@ -20,11 +20,12 @@ struct TEntryError {
     char ClassName[64] = {};
     HRESULT Status = E_FAIL;
 
-    void Set(const std::wstring& aMessage, const char* aClassName) {
-        size_t n = std::min(aMessage.size(), std::size(Message) - 1);
-        std::wmemcpy(Message, aMessage.data(), n);
+    void Set(const rtl::TExceptionInfo& aInfo) noexcept {
+        size_t n = std::min(aInfo.Message.size(), std::size(Message) - 1);
+        std::wmemcpy(Message, aInfo.Message.data(), n);
         Message[n] = 0;
-        std::strncpy(ClassName, aClassName, std::size(ClassName) - 1);
+        std::strncpy(ClassName, aInfo.ClassName.c_str(), std::size(ClassName) - 1);
+        Status = aInfo.Status;
     }
 };
 
@@ -60,23 +61,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE aInstance, DWORD aReason, LPVOID aReser
 extern "C" __declspec(dllexport) HRESULT __stdcall KvpInitializeV2(IKvPlugin** aPlugin, const wchar_t* aRegRoot,
                                                                    int32_t aLanguageId, IKalVex* aKalVex) {
     TEntryError error;
-    bool failed = true;
     try {
         KvpInitializeV2Impl(aPlugin, aRegRoot, aLanguageId, aKalVex, [] { return new TTorvelPlugin; });
-        failed = false;
-    } catch (const rtl::EOleSysError& e) {
-        error.Set(e.Message(), e.ClassName());
-        error.Status = e.ErrorCode();
-    } catch (const rtl::Exception& e) {
-        error.Set(e.Message(), e.ClassName());
-    } catch (const std::bad_alloc&) {
-        error.Set(L"Out of memory", "EOutOfMemory");
-        error.Status = E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-        error.Set(rtl::Utf8ToWide(e.what()), "Exception");
+        return S_OK;
     } catch (...) {
-        error.Set(L"Unknown exception", "Exception");
+        error.Set(rtl::CurrentExceptionInfo());
     }
-    if (failed) RaiseEntryError(error);
-    return S_OK;
+    RaiseEntryError(error);
 }

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <mutex>
 
+#include "platform/rtl/ExceptionInfo.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace crash {
@@ -26,20 +26,8 @@ TReportSink SetReportSink(TReportSink sink) {
 
 void HandleException() noexcept {
     try {
-        TCrashReport report;
-        try {
-            std::exception_ptr current = std::current_exception();
-            if (current) std::rethrow_exception(current);
-            report.Message = L"No exception is being handled";
-        } catch (const rtl::Exception& e) {
-            report.ClassName = e.ClassName();
-            report.Message = e.Message();
-        } catch (const std::exception& e) {
-            report.ClassName = "std::exception";
-            report.Message = rtl::Utf8ToWide(e.what());
-        } catch (...) {
-            report.Message = L"Unknown exception";
-        }
+        rtl::TExceptionInfo info = rtl::CurrentExceptionInfo();
+        TCrashReport report{std::move(info.ClassName), std::move(info.Message)};
         std::wstring line = L"Exception " + rtl::Utf8ToWide(report.ClassName) + L": " + report.Message + L"\n";
         OutputDebugStringW(line.c_str());
         TReportSink sink;
