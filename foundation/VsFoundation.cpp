@@ -1,34 +1,20 @@
 #include "foundation/VsFoundation.h"
 
-#include <exception>
-
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsSystemInfo.h"
 #include "foundation/uVsWindows.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Units.h"
 
-void InitializeFoundationLibrary() {
-    try {
-        InitializeWindowsUnit();
-        InitializeSystemInfoUnit();
-        try {
-            InitializeApplicationInfoUnit();
-        } catch (...) {
-            FinalizeSystemInfoUnit();
-            throw;
-        }
-    } catch (const rtl::Exception&) {
-        FinalizeWindowsUnit();
-        throw;
-    } catch (const std::exception& e) {
-        FinalizeWindowsUnit();
-        // The caller turns a failed start-up into a refused load; it expects one exception class.
-        throw rtl::Exception(L"Foundation library start-up failed: " + rtl::ExceptionMessage(e));
-    }
-}
+namespace {
 
-void FinalizeFoundationLibrary() noexcept {
-    FinalizeApplicationInfoUnit();
-    FinalizeSystemInfoUnit();
-    FinalizeWindowsUnit();
-}
+constexpr rtl::TUnit kUnits[] = {
+    {InitializeWindowsUnit, FinalizeWindowsUnit},
+    {InitializeSystemInfoUnit, FinalizeSystemInfoUnit},
+    {InitializeApplicationInfoUnit, FinalizeApplicationInfoUnit},
+};
+
+}  // namespace
+
+void InitializeFoundationLibrary() { rtl::StartUnits(kUnits); }
+
+void FinalizeFoundationLibrary() noexcept { rtl::StopUnits(kUnits); }

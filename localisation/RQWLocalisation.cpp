@@ -1,7 +1,16 @@
 #include "localisation/RQWLocalisation.h"
 
 #include "localisation/uMadExceptRQW.h"
+#include "platform/rtl/Units.h"
 
-void InitializeLocalisationLibrary() { RegisterDefaultMadTexts(); }
+namespace {
 
-void FinalizeLocalisationLibrary() noexcept { FreeDefaultMadTexts(); }
+constexpr rtl::TUnit kUnits[] = {
+    {RegisterDefaultMadTexts, FreeDefaultMadTexts},
+};
+
+}  // namespace
+
+void InitializeLocalisationLibrary() { rtl::StartUnits(kUnits); }
+
+void FinalizeLocalisationLibrary() noexcept { rtl::StopUnits(kUnits); }
