@@ -10,17 +10,6 @@ bool UseCriticalSection() {
     return info && info->Platform() == vspWindowsNT && info->MajorVersion() > 3;
 }
 
-class TLockGuard {
-public:
-    explicit TLockGuard(TVsCriticalSection& aLock) : lock_(aLock) { lock_.Enter(); }
-    ~TLockGuard() { lock_.Leave(); }
-    TLockGuard(const TLockGuard&) = delete;
-    TLockGuard& operator=(const TLockGuard&) = delete;
-
-private:
-    TVsCriticalSection& lock_;
-};
-
 std::wstring LinePrefix(TVsLogLevel aLevel) {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -104,14 +93,14 @@ void TVsLogger::Log(TVsLogLevel aLevel, const std::wstring& aMessage, TArgs aArg
 }
 
 void TVsLogger::Emit(TVsLogLevel aLevel, const std::wstring& aText) {
-    TLockGuard guard(theLock);
+    TVsLockGuard guard(theLock);
     // The stamp is taken under the lock, so lines are in time order on every output.
     std::wstring line = LinePrefix(aLevel) + aText;
     for (const auto& output : theOutputs) output->Print(output->ExpectsFormattedMessages() ? line : aText, aLevel);
 }
 
 void TVsLogger::EmitRaw(TVsLogLevel aLevel, const std::wstring& aText) {
-    TLockGuard guard(theLock);
+    TVsLockGuard guard(theLock);
     for (const auto& output : theOutputs) output->Print(aText, aLevel);
 }
 

@@ -30,6 +30,18 @@ private:
     bool theUsesCriticalSection = true;
 };
 
+// Holds a critical section for its scope.
+class TVsLockGuard {
+public:
+    explicit TVsLockGuard(TVsCriticalSection& aLock) : lock_(aLock) { lock_.Enter(); }
+    ~TVsLockGuard() { lock_.Leave(); }
+    TVsLockGuard(const TVsLockGuard&) = delete;
+    TVsLockGuard& operator=(const TVsLockGuard&) = delete;
+
+private:
+    TVsCriticalSection& lock_;
+};
+
 class TVsLogOutput {
 public:
     explicit TVsLogOutput(bool aExpectsFormattedMessages) : theExpectsFormattedMessages(aExpectsFormattedMessages) {}
