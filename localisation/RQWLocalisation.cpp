@@ -1,12 +1,14 @@
 #include "localisation/RQWLocalisation.h"
 
 #include "localisation/uMadExceptRQW.h"
+#include "localisation/uRQTimeStamp.h"
 #include "platform/rtl/Units.h"
 
 namespace {
 
 constexpr rtl::TUnit kUnits[] = {
     {RegisterDefaultMadTexts, FreeDefaultMadTexts},
+    {InitializeTimeStampUnit, FinalizeTimeStampUnit},
 };
 
 }  // namespace
