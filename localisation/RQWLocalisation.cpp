@@ -2,6 +2,7 @@
 
 #include "localisation/uMadExceptRQW.h"
 #include "localisation/uRQTimeStamp.h"
+#include "localisation/uRQUxTheme.h"
 #include "platform/rtl/Units.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr rtl::TUnit kUnits[] = {
     {RegisterDefaultMadTexts, FreeDefaultMadTexts},
     {InitializeTimeStampUnit, FinalizeTimeStampUnit},
+    {uRQUxTheme::InitializeThemeUnit, uRQUxTheme::FinalizeThemeUnit},
 };
 
 }  // namespace
