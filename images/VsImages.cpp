@@ -1,5 +1,6 @@
 #include "images/VsImages.h"
 
+#include "images/uVsGIFExtensions.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImage.h"
 #include "platform/rtl/Units.h"
@@ -11,10 +12,13 @@ void RegisterPngFormat() {
     vcl::TPicture::RegisterFileFormat(L"PNG", L"Vs Portable Network Graphics", TVsPngImage::StaticClass());
 }
 void UnregisterPngFormat() { vcl::TPicture::UnregisterGraphicClass(TVsPngImage::StaticClass()); }
+// The GIF extension registries are made on first use; shut-down frees them.
+void StartGIFExtensions() {}
 
 constexpr rtl::TUnit kUnits[] = {
     {InitializePngChunkRegistry, FinalizePngChunkRegistry},
     {RegisterPngFormat, UnregisterPngFormat},
+    {StartGIFExtensions, FreeGIFExtensionRegistries},
 };
 
 // Start-ups nest: only the last shut-down removes the registrations.
