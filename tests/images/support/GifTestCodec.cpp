@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "images/uVsGIFCodec.h"
 #include "platform/rtl/Classes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
@@ -39,7 +40,7 @@ Bytes SubBlocks(const Bytes& data) {
     return out;
 }
 
-Bytes ReferenceLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel) {
+Bytes ReferenceLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel, bool endCode) {
     const int codeSize = std::max(bitsPerPixel, 2);
     const int clear = 1 << codeSize, end = clear + 1;
     Bytes packed;
@@ -82,8 +83,23 @@ Bytes ReferenceLzw(const Bytes& indices, int width, int height, bool interlaced,
         emit(prefix);
         grow();
     }
-    emit(end);
+    if (endCode) emit(end);
     if (accBits > 0) packed.push_back(uint8_t(acc));
+    Bytes out{uint8_t(codeSize)};
+    const Bytes blocks = SubBlocks(packed);
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    return out;
+}
+
+Bytes PackCodes(int codeSize, const std::vector<Code>& codes) {
+    Bytes packed;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (const Code& c : codes) {
+        acc |= uint32_t(c.value) << bits;
+        for (bits += c.width; bits >= 8; bits -= 8, acc >>= 8) packed.push_back(uint8_t(acc));
+    }
+    if (bits > 0) packed.push_back(uint8_t(acc));
     Bytes out{uint8_t(codeSize)};
     const Bytes blocks = SubBlocks(packed);
     out.insert(out.end(), blocks.begin(), blocks.end());
@@ -248,6 +264,28 @@ Loaded LoadGif(const Bytes& file) {
         result.error = std::string(e.ClassName()) + ": " + e.what();
     }
     return result;
+}
+
+Decoded DecodeFrame(const Bytes& data, int width, int height, bool interlaced) {
+    Decoded result;
+    auto* frame = new TVsGIFFrame(result.image.get());
+    frame->SetBounds(0, 0, width, height);
+    frame->SetInterlaced(interlaced);
+    TBytesStream stream(data);
+    try {
+        DecodeImageData(*frame, stream);
+    } catch (const rtl::Exception& e) {
+        result.error = std::string(e.ClassName()) + ": " + e.what();
+    }
+    result.indices = FrameIndices(*frame);
+    return result;
+}
+
+Bytes LibraryLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel, int maxColor) {
+    rtl::TMemoryStream stream;
+    TVsGIFLZWEncoder encoder;
+    encoder.Compress(stream, bitsPerPixel, width, height, interlaced, indices.data(), maxColor);
+    return stream.Bytes();
 }
 
 Bytes SaveGif(TVsGIFImage& image) {

@@ -20,7 +20,14 @@ std::vector<int> RowOrder(int height, bool interlaced);
 // width growing when the next free code passes the width's largest code (up to 12 bits), a clear
 // code instead of entering code 4095, the end code, the last byte zero-padded, sub-blocks of 255
 // and one terminator. Written with a map as its string table.
-Bytes ReferenceLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel);
+// Without endCode the data stops after the last pixel's code (its last byte zero-padded).
+Bytes ReferenceLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel,
+                   bool endCode = true);
+// Image data of the given codes, each of its own width: the code-size byte, sub-blocks, terminator.
+struct Code {
+    int value, width;
+};
+Bytes PackCodes(int codeSize, const std::vector<Code>& codes);
 
 struct Rgb {
     uint8_t r, g, b;
@@ -87,6 +94,15 @@ struct Loaded {
     std::optional<std::string> error;  // "ClassName: message"
 };
 Loaded LoadGif(const Bytes& file);
+// A frame of the given size in a picture that collects warnings, its indices decoded from data.
+struct Decoded {
+    std::unique_ptr<WarnedImage> image = std::make_unique<WarnedImage>();
+    Bytes indices;
+    std::optional<std::string> error;
+};
+Decoded DecodeFrame(const Bytes& data, int width, int height, bool interlaced = false);
+// What the library's encoder writes for the indices.
+Bytes LibraryLzw(const Bytes& indices, int width, int height, bool interlaced, int bitsPerPixel, int maxColor = 256);
 Bytes SaveGif(TVsGIFImage& image);
 // The frames that hold indices, in order.
 std::vector<TVsGIFFrame*> PixelFrames(TVsGIFImage& image);
