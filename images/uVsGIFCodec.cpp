@@ -72,15 +72,7 @@ void TVsGIFReader::Refill() {
 void TVsGIFReader::SkipData() {
     FData = 0;
     FBufferCount = 0;
-    while (!FEOF) {
-        const int length = ReadByteOrEnd(FStream);
-        if (length <= 0) break;
-        if (BytesLeft(FStream) < length) {
-            FStream.Seek(0, rtl::TSeekOrigin::soEnd);
-            break;
-        }
-        FStream.Seek(length, rtl::TSeekOrigin::soCurrent);
-    }
+    if (!FEOF) SkipSubBlocks(FStream);
     FEOF = true;
 }
 

@@ -325,6 +325,15 @@ void TVsGIFApplicationExtension::LoadFromStream(rtl::TStream& Stream) {
 
 void TVsGIFApplicationExtension::SaveData(rtl::TStream& Stream) { WriteByte(Stream, 0); }
 
+int TVsGIFApplicationExtension::NextDataBlock(rtl::TStream& Stream) const {
+    const int size = ReadByteOrEnd(Stream);
+    if (size < 0) {
+        Warning(gsWarning, sPrematureEndOfData);
+        return 0;
+    }
+    return size > 0 && CheckLeft(Stream, size) ? size : 0;
+}
+
 void TVsGIFApplicationExtension::LoadData(rtl::TStream&) { RaiseGIFError(sUnsupportedAppBlockSize); }
 
 void TVsGIFBlock::SaveToStream(rtl::TStream& Stream) const {
@@ -341,13 +350,7 @@ void TVsGIFUnknownAppExtension::SaveData(rtl::TStream& Stream) {
 
 void TVsGIFUnknownAppExtension::LoadData(rtl::TStream& Stream) {
     FBlocks.clear();
-    for (;;) {
-        const int size = ReadByteOrEnd(Stream);
-        if (size < 0) {
-            Warning(gsWarning, sPrematureEndOfData);
-            return;
-        }
-        if (size == 0 || !CheckLeft(Stream, size)) return;
+    while (const int size = NextDataBlock(Stream)) {
         auto block = std::make_unique<TVsGIFBlock>(uint8_t(size));
         block->LoadFromStream(Stream);
         FBlocks.push_back(std::move(block));
@@ -369,13 +372,7 @@ void TVsGIFLoopExtension::SaveData(rtl::TStream& Stream) {
 }
 
 void TVsGIFLoopExtension::LoadData(rtl::TStream& Stream) {
-    for (;;) {
-        const int size = ReadByteOrEnd(Stream);
-        if (size < 0) {
-            Warning(gsWarning, sPrematureEndOfData);
-            return;
-        }
-        if (size == 0 || !CheckLeft(Stream, size)) return;
+    while (const int size = NextDataBlock(Stream)) {
         const uint8_t id = ReadByte(Stream);
         int count = size - 1;
         switch (id & 7) {

@@ -192,6 +192,9 @@ public:
     static TGIFExtensionClass FindSubExtension(TGIFExtensionClass Self, rtl::TStream& Stream);
 
 protected:
+    // The size of the next data sub-block, or 0 when the data ends (at its terminator, or where
+    // the stream ends, which warns "Premature end of data").
+    int NextDataBlock(rtl::TStream& Stream) const;
     TVsGIFApplicationRec FIdent{};
 };
 

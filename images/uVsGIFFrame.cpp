@@ -17,22 +17,6 @@ TVsGIFExtension* TVsGIFExtensionList::Extensions(int Index) const {
     return static_cast<TVsGIFExtension*>(Items(Index));
 }
 
-namespace {
-// An extension of a label no class reads: its sub-blocks are skipped up to the terminator.
-void SkipUnknownExtension(rtl::TStream& Stream) {
-    if (ReadByteOrEnd(Stream) < 0) return;  // the label
-    for (;;) {
-        const int size = ReadByteOrEnd(Stream);
-        if (size <= 0) return;
-        if (BytesLeft(Stream) < size) {
-            Stream.Seek(0, rtl::TSeekOrigin::soEnd);
-            return;
-        }
-        Stream.Seek(size, rtl::TSeekOrigin::soCurrent);
-    }
-}
-}  // namespace
-
 void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
     int b = ReadByteOrEnd(Stream);
     while (b >= 0 && b != GIFImageSeparator && b != GIFTrailer) {
@@ -44,7 +28,7 @@ void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
         if (!extClass) {
             // Skipped by its own sub-blocks, so that what follows it is read where it starts.
             Warning(gsWarning, sUnknownExtensionType);
-            SkipUnknownExtension(Stream);
+            if (ReadByteOrEnd(Stream) >= 0) SkipSubBlocks(Stream);  // behind the label
         } else {
             Stream.Seek(-1, rtl::TSeekOrigin::soCurrent);
             TVsGIFExtension* extension = extClass->Create(FFrame);

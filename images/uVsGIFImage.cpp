@@ -78,23 +78,18 @@ int TVsGIFImage::ColorResolution() const {
     return resolution;
 }
 
-void TVsGIFImage::SetWidth(int Value) {
+int TVsGIFImage::CoveringSize(int Value, bool Horizontal) const {
     if (Value < 0 || Value > 65535) Value = 0;
     for (int i = 0; i < FImages.Count(); ++i) {
-        const TVsGIFFrame& frame = *FImages.Frames(i);
-        Value = std::max(Value, frame.Left() + frame.Width());
+        const RECT r = FImages.Frames(i)->BoundsRect();
+        Value = std::max(Value, int(Horizontal ? r.right : r.bottom));
     }
-    FHeader.SetWidth(Value);
+    return Value;
 }
 
-void TVsGIFImage::SetHeight(int Value) {
-    if (Value < 0 || Value > 65535) Value = 0;
-    for (int i = 0; i < FImages.Count(); ++i) {
-        const TVsGIFFrame& frame = *FImages.Frames(i);
-        Value = std::max(Value, frame.Top() + frame.Height());
-    }
-    FHeader.SetHeight(Value);
-}
+void TVsGIFImage::SetWidth(int Value) { FHeader.SetWidth(CoveringSize(Value, true)); }
+
+void TVsGIFImage::SetHeight(int Value) { FHeader.SetHeight(CoveringSize(Value, false)); }
 
 void TVsGIFImage::ClearFrames() {
     FImages.Clear();

@@ -77,6 +77,8 @@ public:
     vcl::TProgressEvent OnProgress;
 
 private:
+    // Value, or 0 outside 0 to 65535, raised to the right (or bottom) edge of every frame.
+    int CoveringSize(int Value, bool Horizontal) const;
     TVsGIFFrameList FImages{this};
     TVsGIFHeader FHeader{this};
     rtl::UniquePalette FGlobalPalette;

@@ -32,6 +32,18 @@ int ReadByteOrEnd(rtl::TStream& Stream) {
 
 int64_t BytesLeft(rtl::TStream& Stream) { return std::max<int64_t>(0, Stream.Size() - Stream.Position()); }
 
+void SkipSubBlocks(rtl::TStream& Stream) {
+    for (;;) {
+        const int length = ReadByteOrEnd(Stream);
+        if (length <= 0) return;
+        if (BytesLeft(Stream) < length) {
+            Stream.Seek(0, rtl::TSeekOrigin::soEnd);
+            return;
+        }
+        Stream.Seek(length, rtl::TSeekOrigin::soCurrent);
+    }
+}
+
 std::string GIFAnsiString(std::wstring_view Text) {
     if (Text.empty()) return {};
     const int n = WideCharToMultiByte(CP_ACP, 0, Text.data(), int(Text.size()), nullptr, 0, nullptr, nullptr);

@@ -107,6 +107,10 @@ int ReadByteOrEnd(rtl::TStream& Stream);
 // Bytes between the position and the end of the stream (never below 0).
 int64_t BytesLeft(rtl::TStream& Stream);
 
+// Skips data sub-blocks up to and including their terminator; a length past the end of the
+// stream leaves it at its end.
+void SkipSubBlocks(rtl::TStream& Stream);
+
 // Texts of the file are 8-bit, in the system's code page.
 std::string GIFAnsiString(std::wstring_view Text);
 std::wstring GIFWideString(std::string_view Text);

@@ -9,14 +9,6 @@ using namespace giftest;
 
 namespace {
 
-class TBytes : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytes(const Bytes& b) : bytes_(b) { SetPointer(bytes_.data(), int64_t(bytes_.size())); }
-
-private:
-    Bytes bytes_;
-};
-
 std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
@@ -111,7 +103,7 @@ TEST(GifColorMap, ShortTableReadLeavesTheMapAsItWas) {
     WarnedImage image;
     TVsGIFColorMap& map = image.GlobalColorMap();
     map.Add(0x112233);
-    TBytes in({1, 2, 3, 4, 5});
+    BytesStream in({1, 2, 3, 4, 5});
     EXPECT_EQ(ErrorOf([&] { map.LoadFromStream(in, 2); }), "EVsGIFException: Premature end of data");
     EXPECT_EQ(map.Count(), 1);
 }
@@ -188,7 +180,7 @@ TEST(GifHeader, SignatureIsFoundAtTheStartOrBehindFourBytes) {
                           {"nowhere", noneAtFour, "EVsGIFException: Invalid GIF signature"}}) {
         SCOPED_TRACE(c.name);
         WarnedImage image;
-        TBytes in(c.file);
+        BytesStream in(c.file);
         EXPECT_EQ(ErrorOf([&] { image.Header().LoadFromStream(in); }), c.error);
         if (!*c.error) {
             EXPECT_EQ(image.Header().Width(), 2);

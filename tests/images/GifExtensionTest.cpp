@@ -11,14 +11,6 @@ using namespace giftest;
 
 namespace {
 
-class TBytes : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytes(const Bytes& b) : bytes_(b) { SetPointer(bytes_.data(), int64_t(bytes_.size())); }
-
-private:
-    Bytes bytes_;
-};
-
 Bytes Saved(TVsGIFExtension& e) {
     rtl::TMemoryStream out;
     e.SaveToStream(out);
@@ -52,7 +44,7 @@ TEST(GifComment, LongTextIsWrittenInBlocksOf255AndReadBack) {
     EXPECT_EQ(bytes[514], 90);
     EXPECT_EQ(bytes.back(), 0);
     TVsGIFCommentExtension back(nullptr);
-    TBytes in(bytes);
+    BytesStream in(bytes);
     back.LoadFromStream(in);
     EXPECT_EQ(back.Text().Text(), comment.Text().Text());
 }
@@ -152,7 +144,7 @@ TEST(GifApplication, IdentifierFieldsArePaddedWithBlanksAndCut) {
 TEST(GifGraphicControl, FieldsAndReservedBitsSurviveASave) {
     const Bytes block = {0x21, 0xF9, 4, 0xE0 | (2 << 2) | 0x02 | 0x01, 0x34, 0x12, 3, 0};
     TVsGIFGraphicControlExtension gce(nullptr);
-    TBytes in(block);
+    BytesStream in(block);
     gce.LoadFromStream(in);
     EXPECT_TRUE(gce.Transparent());
     EXPECT_TRUE(gce.UserInput());
@@ -194,7 +186,9 @@ TEST(GifGraphicControl, TransparentIndexIsCheckedAgainstTheActiveMap) {
         EXPECT_EQ(gce->TransparentColorIndex(), c.stored);
         EXPECT_EQ(frame->ColorMap().Count(), c.count);
         EXPECT_EQ(image.Messages(), c.warnings);
-        if (c.count == 5) EXPECT_EQ(frame->ColorMap().GetColor(4), GIFTransparentPlaceholderColor);
+        if (c.count == 5) {
+            EXPECT_EQ(frame->ColorMap().GetColor(4), GIFTransparentPlaceholderColor);
+        }
     }
 }
 

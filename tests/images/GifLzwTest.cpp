@@ -194,14 +194,6 @@ TEST(GifDecodeEdges, DataCutShortKeepsTheDecodedPixelsAndTheFill) {
 // ---------------------------------------------------------------------------------------------------------
 // Sub-block streams and the code reader
 
-class TBytes : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytes(const Bytes& b) : bytes_(b) { SetPointer(bytes_.data(), int64_t(bytes_.size())); }
-
-private:
-    Bytes bytes_;
-};
-
 struct WarningLog {
     std::vector<std::wstring> messages;
     void Add(const void*, TVsGIFSeverity, const std::wstring& m) { messages.push_back(m); }
@@ -223,7 +215,7 @@ TEST(GifSubBlocks, WriterCutsBlocksOf255AndWritesTheRestOnFlush) {
 }
 
 TEST(GifSubBlocks, ReaderJoinsBlocksAndStopsAtTheTerminator) {
-    TBytes in({3, 'a', 'b', 'c', 2, 'd', 'e', 0, 'X'});
+    BytesStream in({3, 'a', 'b', 'c', 2, 'd', 'e', 0, 'X'});
     TVsGIFReader reader(in, 4096);
     char buffer[16] = {};
     EXPECT_EQ(reader.Read(buffer, 16), 5);
@@ -233,7 +225,7 @@ TEST(GifSubBlocks, ReaderJoinsBlocksAndStopsAtTheTerminator) {
 }
 
 TEST(GifSubBlocks, ABlockLongerThanTheStreamWarnsAndGivesWhatIsThere) {
-    TBytes in({3, 'a', 'b', 'c', 200, 'd', 'e'});
+    BytesStream in({3, 'a', 'b', 'c', 200, 'd', 'e'});
     TVsGIFReader reader(in, 4096);
     WarningLog log;
     reader.OnWarning = rtl::MakeMethod<&WarningLog::Add>(&log);
@@ -244,18 +236,18 @@ TEST(GifSubBlocks, ABlockLongerThanTheStreamWarnsAndGivesWhatIsThere) {
 }
 
 TEST(GifSubBlocks, SkipDataGoesPastTheTerminatorAndNeverPastTheEnd) {
-    TBytes in({2, 1, 2, 0, 0, 7});
+    BytesStream in({2, 1, 2, 0, 0, 7});
     TVsGIFReader reader(in, 4096);
     reader.SkipData();
     EXPECT_EQ(in.Position(), 4);
-    TBytes cut({2, 1, 2, 250, 1});
+    BytesStream cut({2, 1, 2, 250, 1});
     TVsGIFReader cutReader(cut, 4096);
     cutReader.SkipData();
     EXPECT_EQ(cut.Position(), cut.Size());
 }
 
 TEST(GifSubBlocks, UnsupportedOperationsRaise) {
-    TBytes in({0});
+    BytesStream in({0});
     TVsGIFReader reader(in, 4096);
     rtl::TMemoryStream out;
     TVsGIFWriter writer(out);
@@ -273,7 +265,7 @@ TEST(GifSubBlocks, UnsupportedOperationsRaise) {
 }
 
 TEST(GifCodeReader, ReadsCodesUpToTheLastBitThenUnderRuns) {
-    TBytes in({3, 0xAB, 0xCD, 0xEF, 0});
+    BytesStream in({3, 0xAB, 0xCD, 0xEF, 0});
     TVsGIFCodeReader reader(in);
     WarningLog log;
     reader.OnWarning = rtl::MakeMethod<&WarningLog::Add>(&log);

@@ -248,16 +248,9 @@ std::string WarnedImage::Messages() const {
     return all;
 }
 
-namespace {
-class TBytesStream : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytesStream(const Bytes& bytes) { SetPointer(bytes.data(), int64_t(bytes.size())); }
-};
-}  // namespace
-
 Loaded LoadGif(const Bytes& file) {
     Loaded result;
-    TBytesStream stream(file);
+    BytesStream stream(file);
     try {
         result.image->LoadFromStream(stream);
     } catch (const rtl::Exception& e) {
@@ -271,7 +264,7 @@ Decoded DecodeFrame(const Bytes& data, int width, int height, bool interlaced) {
     auto* frame = new TVsGIFFrame(result.image.get());
     frame->SetBounds(0, 0, width, height);
     frame->SetInterlaced(interlaced);
-    TBytesStream stream(data);
+    BytesStream stream(data);
     try {
         DecodeImageData(*frame, stream);
     } catch (const rtl::Exception& e) {

@@ -14,6 +14,15 @@ namespace giftest {
 
 using Bytes = std::vector<uint8_t>;
 
+// A read-only stream over a copy of the bytes.
+class BytesStream : public rtl::TCustomMemoryStream {
+public:
+    explicit BytesStream(Bytes bytes) : bytes_(std::move(bytes)) { SetPointer(bytes_.data(), int64_t(bytes_.size())); }
+
+private:
+    Bytes bytes_;
+};
+
 // The rows of a frame in stored order (the four interlace passes when interlaced).
 std::vector<int> RowOrder(int height, bool interlaced);
 // Image data as the library's policy writes it: code size max(2, bits), a clear code first, the
