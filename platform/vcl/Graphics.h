@@ -234,6 +234,18 @@ enum TTransparentMode { tmAuto, tmFixed };
 // Bits per pixel of a pixel format (pfDevice: the screen's; 0 for pfCustom).
 int PixelFormatBits(TPixelFormat Format);
 
+// The header of a top-down 32-bit device-independent bitmap of Width x Height pixels.
+inline BITMAPINFO TopDown32BitInfo(int Width, int Height) noexcept {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = Width;
+    bi.bmiHeader.biHeight = -Height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 class TBitmap;
 
 // The canvas of a bitmap: makes its memory device context, with the bitmap selected, on first use.

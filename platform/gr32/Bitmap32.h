@@ -1,0 +1,51 @@
+#pragma once
+// The 32-bit bitmap the image units convert pictures into: width, height and straight
+// (not premultiplied) BGRA pixels in memory, top row first.
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/Persistent.h"
+
+namespace vcl {
+class TBitmap;
+}
+
+namespace gr32 {
+
+// Alpha in the top byte, then red, green and blue in the lowest byte: in memory blue, green, red, alpha.
+using TColor32 = uint32_t;
+using PColor32 = TColor32*;
+
+class TBitmap32 : public rtl::TPersistent {
+public:
+    TBitmap32() = default;
+    TBitmap32(const TBitmap32&) = delete;
+    TBitmap32& operator=(const TBitmap32&) = delete;
+
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
+    bool Empty() const noexcept { return width_ == 0 || height_ == 0; }
+
+    // A new size gets all pixels 0; the same size keeps them unless ClearBuffer. Negative sizes
+    // count as 0; a size whose pixels cannot be held raises rtl::EOutOfResources and changes nothing.
+    void SetSize(int NewWidth, int NewHeight, bool ClearBuffer = false);
+    // Pixel (X, Y), which must lie inside the bitmap; row Y continues with X + 1 to the row's end.
+    PColor32 GetPixelPtr(int X, int Y) noexcept { return bits_.data() + (size_t(Y) * size_t(width_) + size_t(X)); }
+    const TColor32* GetPixelPtr(int X, int Y) const noexcept {
+        return bits_.data() + (size_t(Y) * size_t(width_) + size_t(X));
+    }
+
+    // From a platform bitmap: its size and colours; alpha 255, except that a 32-bit bitmap whose
+    // alpha format is not ignored keeps its fourth bytes as they are. Other sources raise the
+    // platform's cannot-assign error.
+    void Assign(const rtl::TPersistent* Source) override;
+
+private:
+    void AssignBitmap(const vcl::TBitmap& Source);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TColor32> bits_;
+};
+
+}  // namespace gr32

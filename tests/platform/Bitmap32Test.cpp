@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gr32/Bitmap32.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
+
+using gr32::TBitmap32;
+
+namespace {
+
+TEST(Bitmap32, SizeAndRows) {
+    TBitmap32 b;
+    EXPECT_TRUE(b.Empty());
+    b.SetSize(5, 3);
+    EXPECT_EQ(b.Width(), 5);
+    EXPECT_EQ(b.Height(), 3);
+    // Rows top first, each Width pixels after the one above.
+    EXPECT_EQ(b.GetPixelPtr(0, 1), b.GetPixelPtr(0, 0) + 5);
+    EXPECT_EQ(b.GetPixelPtr(4, 2), b.GetPixelPtr(0, 0) + 14);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(*b.GetPixelPtr(x, y), 0u);
+
+    *b.GetPixelPtr(2, 1) = 0x80112233;
+    b.SetSize(5, 3);
+    EXPECT_EQ(*b.GetPixelPtr(2, 1), 0x80112233u) << "the same size keeps the pixels";
+    b.SetSize(5, 3, true);
+    EXPECT_EQ(*b.GetPixelPtr(2, 1), 0u) << "unless the buffer is cleared";
+    *b.GetPixelPtr(2, 1) = 1;
+    b.SetSize(3, 5);
+    EXPECT_EQ(*b.GetPixelPtr(2, 1), 0u) << "a new size starts from zero";
+
+    b.SetSize(-4, 7);
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(b.Height(), 7);
+    EXPECT_TRUE(b.Empty());
+}
+
+TEST(Bitmap32, SizesThatCannotBeHeldRaiseAndChangeNothing) {
+    TBitmap32 b;
+    b.SetSize(2, 2);
+    *b.GetPixelPtr(1, 1) = 7;
+    // 65535 x 65535 x 4 bytes would wrap a 32-bit count to a small buffer.
+    for (auto [w, h] : {std::pair{65535, 65535}, std::pair{40000, 20000}}) {
+        EXPECT_THROW(b.SetSize(w, h), rtl::EOutOfResources);
+        EXPECT_EQ(b.Width(), 2);
+        EXPECT_EQ(*b.GetPixelPtr(1, 1), 7u);
+    }
+}
+
+struct AssignCase {
+    const char* name;
+    vcl::TPixelFormat format;
+    vcl::TAlphaFormat alpha;
+    bool keepsAlpha;
+};
+
+class Bitmap32Assign : public ::testing::TestWithParam<AssignCase> {};
+
+// Colours come through every layout; alpha is 255 unless a 32-bit bitmap defines it.
+TEST_P(Bitmap32Assign, TakesSizeAndColours) {
+    const AssignCase& c = GetParam();
+    vcl::TBitmap source;
+    source.SetPixelFormat(c.format);
+    source.SetSize(6, 4);
+    const vcl::TColor colours[] = {vcl::clBlack, vcl::clWhite};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) source.Canvas().SetPixel(x, y, colours[(x + y) & 1]);
+    if (c.format == vcl::pf32bit) {
+        for (int y = 0; y < 4; ++y) static_cast<uint32_t*>(source.ScanLine(y))[0] |= 0x40000000u;
+        source.SetAlphaFormat(c.alpha);
+    }
+    TBitmap32 b;
+    b.SetSize(1, 9);
+    b.Assign(&source);
+    ASSERT_EQ(b.Width(), 6);
+    ASSERT_EQ(b.Height(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t rgb = ((x + y) & 1) ? 0xFFFFFFu : 0u;
+            const uint32_t alpha = c.keepsAlpha && x == 0 ? 0x40000000u : c.keepsAlpha ? 0u : 0xFF000000u;
+            EXPECT_EQ(*b.GetPixelPtr(x, y), alpha | rgb) << "(" << x << ", " << y << ")";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Bitmap32Assign,
+                         ::testing::Values(AssignCase{"OneBit", vcl::pf1bit, vcl::afIgnored, false},
+                                           AssignCase{"FourBit", vcl::pf4bit, vcl::afIgnored, false},
+                                           AssignCase{"EightBit", vcl::pf8bit, vcl::afIgnored, false},
+                                           AssignCase{"SixteenBit", vcl::pf16bit, vcl::afIgnored, false},
+                                           AssignCase{"TwentyFourBit", vcl::pf24bit, vcl::afIgnored, false},
+                                           AssignCase{"ThirtyTwoBitIgnored", vcl::pf32bit, vcl::afIgnored, false},
+                                           AssignCase{"ThirtyTwoBitDefined", vcl::pf32bit, vcl::afDefined, true}),
+                         [](const ::testing::TestParamInfo<AssignCase>& info) { return std::string(info.param.name); });
+
+TEST(Bitmap32, AssignFromAnEmptyBitmapEmptiesAndOtherSourcesRaise) {
+    TBitmap32 b;
+    b.SetSize(3, 3);
+    vcl::TBitmap empty;
+    b.Assign(&empty);
+    EXPECT_TRUE(b.Empty());
+    TBitmap32 other;
+    EXPECT_THROW(b.Assign(&other), rtl::EConvertError);
+    EXPECT_THROW(b.Assign(nullptr), rtl::EConvertError);
+}
+
+}  // namespace
