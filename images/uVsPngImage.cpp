@@ -5,18 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "images/uVsPngPixelAccess.h"
 #include "platform/vcl/ResourceStream.h"
 
 namespace {
-
-// The field of pixel X in a packed row of 1, 4 or 8 bits per pixel.
-uint8_t GetField(const uint8_t* row, int32_t x, uint16_t bitCount) {
-    switch (bitCount) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
-        default: return row[x];
-    }
-}
 
 void SetField(uint8_t* row, int32_t x, uint16_t bitCount, uint8_t value) {
     switch (bitCount) {
@@ -188,13 +180,13 @@ vcl::TColor TVsPngImage::GetPixels(int32_t X, int32_t Y) const {
     switch (h->ColorType()) {
         case COLOR_GRAYSCALE: {
             // Spread the field over the byte (x 255, x 17, x 1) and show it through the gamma.
-            const uint8_t s = GetField(row, X, bits);
+            const uint8_t s = PngField(row, uint32_t(X), bits);
             const uint8_t v = bits == 1 ? GammaTable[s ? 255 : 0] : GammaTable[(s * ((1u << bits) + 1)) & 255u];
             return static_cast<vcl::TColor>(RGB(v, v, v));
         }
         case COLOR_PALETTE: {
             // The colour table already holds the gamma-corrected colours; a second pass would darken them.
-            const uint8_t i = GetField(row, X, bits);
+            const uint8_t i = PngField(row, uint32_t(X), bits);
             const TChunkPLTE* plte = fChunkList.FindChunk<TChunkPLTE>();
             const RGBQUAD q = plte ? plte->Item(i) : h->BitmapInfo.bmiColors[i];
             return static_cast<vcl::TColor>(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
@@ -423,23 +415,6 @@ void TVsPngImage::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALET
     bitmap.SaveToClipboardFormat(AFormat, AData, APalette);
 }
 
-// ---- drawing
-
-void TVsPngImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
-    if (Empty()) return;
-    const auto* h = dynamic_cast<const TChunkIHDR*>(fChunkList.Item(0));
-    if (!h) throw rtl::EInvalidCast(L"Invalid class typecast");
-    if (TransparencyMode() != ptmNone)
-        throw vcl::EInvalidGraphicOperation(L"Drawing a PNG picture with transparency is not available");
-    if (!h->ImageData) return;
-    HDC dc = ACanvas.Handle();
-    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top, 0, 0, int(h->Width()),
-                  int(h->Height()), h->ImageData, reinterpret_cast<const BITMAPINFO*>(&h->BitmapInfo), DIB_RGB_COLORS,
-                  SRCCOPY);
-    SetStretchBltMode(dc, oldMode);
-}
-
 // ---- editing
 
 void TVsPngImage::Resize(int32_t CX, int32_t CY) {
@@ -465,31 +440,15 @@ void TVsPngImage::Resize(int32_t CX, int32_t CY) {
 
 void TVsPngImage::ClearAlphaWhereKeyed(const TChunktRNS& Key) {
     TChunkIHDR& h = Header();
-    const uint8_t* v = Key.PaletteValues;
+    const TVsPngColourKey key(h, Key, GammaTable);
     const uint32_t w = h.Width(), hgt = h.Height();
-    const bool wide = h.BitDepth() == 16;
     GdiFlush();
     for (uint32_t y = 0; y < hgt; ++y) {
         const uint8_t* row = h.Scanline(int32_t(y));
-        const uint8_t* extra = wide ? h.ExtraScanline(int32_t(y)) : nullptr;
+        const uint8_t* extra = h.ExtraScanline(int32_t(y));
         uint8_t* alpha = h.AlphaScanline(int32_t(y));
-        for (uint32_t x = 0; x < w; ++x) {
-            bool keyed;
-            if (h.ColorType() == COLOR_GRAYSCALE) {
-                keyed = wide ? row[x] == v[0] && extra[x] == v[1] : v[0] == 0 && GetField(row, int32_t(x), h.BitCount()) == v[1];
-            } else {
-                const uint8_t* p = row + size_t(x) * 3;
-                if (wide) {
-                    const uint8_t* e = extra + size_t(x) * 3;
-                    keyed = p[2] == GammaTable[v[0]] && p[1] == GammaTable[v[2]] && p[0] == GammaTable[v[4]] &&
-                            e[2] == GammaTable[v[1]] && e[1] == GammaTable[v[3]] && e[0] == GammaTable[v[5]];
-                } else {
-                    keyed = v[0] == 0 && v[2] == 0 && v[4] == 0 && p[2] == GammaTable[v[1]] &&
-                            p[1] == GammaTable[v[3]] && p[0] == GammaTable[v[5]];
-                }
-            }
-            if (keyed) alpha[x] = 0;
-        }
+        for (uint32_t x = 0; x < w; ++x)
+            if (key.Matches(row, extra, x)) alpha[x] = 0;
     }
 }
 
@@ -514,7 +473,7 @@ void TVsPngImage::WidenGreyToEightBits() {
     for (uint32_t y = 0; y < old.height; ++y) {
         const uint8_t* from = old.Row(y);
         uint8_t* to = h.Scanline(int32_t(y));
-        for (uint32_t x = 0; x < old.width; ++x) to[x] = uint8_t(GetField(from, int32_t(x), bits) * scale);
+        for (uint32_t x = 0; x < old.width; ++x) to[x] = uint8_t(PngField(from, x, bits) * scale);
     }
 }
 

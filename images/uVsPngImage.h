@@ -12,6 +12,10 @@
 #include "images/uVsPngExceptions.h"
 #include "platform/vcl/Graphics.h"
 
+namespace gr32 {
+class TBitmap32;
+}
+
 class TVsPngImage : public vcl::TGraphic, public TVsPngChunkOwner {
     VCL_GRAPHIC_CLASS(TVsPngImage)
 
@@ -75,6 +79,18 @@ public:
     // others 8-bit RGB. A null handle leaves the picture empty.
     void AssignHandle(HBITMAP Handle, bool Transparent, COLORREF TransparentColor);
 
+    // The image at Point at its physical size on this screen: the physical-pixel-dimensions chunk's
+    // densities against the screen's pixels per metre (the picture's own size without the chunk,
+    // or when its densities give no size that can be drawn).
+    void DrawUsingPixelInformation(vcl::TCanvas& Canvas, POINT Point);
+
+    // The image as straight 32-bit colours (blue, green, red, alpha in memory). Pictures with
+    // transparency give 32-bit bitmaps; without transparency the platform bitmap takes the pixel
+    // memory's own layout (1, 4, 8 or 24 bits with its colour table) and the 32-bit bitmap is opaque.
+    // False, and the bitmap left as it was, without a header.
+    bool GetBitmap32(vcl::TBitmap& aBitmap) const;
+    bool GetBitmap32(gr32::TBitmap32& aBitmap) const;
+
     void LoadFromStream(rtl::TStream& Stream) override { LoadChunksFromStream(Stream); }
     void SaveToStream(rtl::TStream& Stream) override { SaveChunksToStream(Stream); }
     // An RCDATA resource of the module; EVsPngResourceLoadError when there is none.
@@ -99,8 +115,8 @@ public:
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
-    // The image stretched into Rect. Only pictures without transparency draw so far; the others
-    // raise vcl::EInvalidGraphicOperation.
+    // The whole image stretched into Rect: a plain copy, the colour key by masks, or per-pixel
+    // alpha composited in memory. Drawing changes nothing in the picture.
     void Draw(vcl::TCanvas& ACanvas, const RECT& Rect) override;
     void BindCanvas(HDC DC) override { fCanvas.SetHandle(DC); }
 

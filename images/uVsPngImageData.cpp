@@ -48,6 +48,11 @@ HPALETTE CreateGreyRamp(const uint8_t* gamma, UINT entries) {
 
 }  // namespace
 
+bool HasSse2() noexcept {
+    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+    return has;
+}
+
 void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset) {
     const uint64_t w = Width, d = BitDepth;
     switch (ColorType) {
@@ -300,10 +305,6 @@ void UnfilterFixed(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint3
 // Average and Paeth carry a dependency from pixel to pixel, so they run one pixel at a time;
 // SSE2 does a whole pixel of 3 or 4 bytes per step. The plain forms stand in on processors
 // without SSE2.
-bool HasSse2() {
-    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
-    return has;
-}
 
 template <uint32_t Bpp>
 __attribute__((target("sse2"))) inline __m128i LoadPixel(const uint8_t* p) {

@@ -61,6 +61,9 @@ RTL_HANDLE_TRAITS(DcTraits, HDC, DeleteDC, nullptr);
 RTL_HANDLE_TRAITS(FindTraits, HANDLE, FindClose, INVALID_HANDLE_VALUE);
 RTL_HANDLE_TRAITS(WindowTraits, HWND, DestroyWindow, nullptr);
 RTL_HANDLE_TRAITS(IconTraits, HICON, DestroyIcon, nullptr);
+inline void ReleaseScreenDc(HDC dc) noexcept { ReleaseDC(nullptr, dc); }
+// The screen's device context of GetDC(nullptr).
+RTL_HANDLE_TRAITS(ScreenDcTraits, HDC, ReleaseScreenDc, nullptr);
 
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelTraits>;
@@ -75,6 +78,7 @@ using UniqueDc = UniqueHandle<DcTraits>;
 using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
 
 // Selects an object into a DC and selects the previous one back when it goes out of scope.
 class ScopedSelect {

@@ -8,7 +8,10 @@
 #include "images/VsImages.h"
 #include "images/uVsPngImage.h"
 #include "platform/rtl/Classes.h"
+#include "platform/gr32/Bitmap32.h"
 #include "platform/vcl/Picture.h"
+#include "tests/images/support/ExpectError.h"
+#include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
 #include "tests/support/TestPaths.h"
@@ -26,33 +29,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const imagesEnvironment =
     ::testing::AddGlobalTestEnvironment(new ImagesLibraryEnvironment);
 
-template <class E>
-void ExpectError(const std::function<void()>& f, std::wstring_view message) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const E& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
-Image Pixels(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, std::vector<uint16_t> samples,
-             Bytes palette = {}) {
-    Image im;
-    im.width = w;
-    im.height = h;
-    im.colorType = colorType;
-    im.depth = depth;
-    im.samples = std::move(samples);
-    im.palette = std::move(palette);
-    return im;
-}
-
 std::unique_ptr<TVsPngImage> Load(const Image& im, std::vector<Bytes> extraChunks = {}) {
-    EncodeOptions opt;
-    opt.extraChunks = std::move(extraChunks);
     auto png = std::make_unique<TVsPngImage>();
-    LoadFromBytes(*png, EncodePng(im, opt));
+    LoadFromBytes(*png, EncodeWithChunks(im, std::move(extraChunks)));
     return png;
 }
 
@@ -530,20 +509,81 @@ TEST(PngImageAssign, ToBitmapWithOneTransparentColour) {
     EXPECT_THROW(bmp.Assign(&empty), rtl::EConvertError);
 }
 
-TEST(PngImageAssign, ClipboardFormatRoundTrip) {
-    auto png = Load(RandomImage(2, 8, 6, 4, 12));
+// From's clipboard data, as the clipboard holds it, loaded into To.
+void ThroughTheClipboard(TVsPngImage& From, TVsPngImage& To) {
     uint16_t format = 0;
     HANDLE data = nullptr;
     HPALETTE palette = nullptr;
-    png->SaveToClipboardFormat(format, data, palette);
+    From.SaveToClipboardFormat(format, data, palette);
     EXPECT_EQ(format, CF_BITMAP);
     ASSERT_NE(data, nullptr);
-    TVsPngImage back;
-    back.LoadFromClipboardFormat(format, data, palette);
+    To.LoadFromClipboardFormat(format, data, palette);
     DeleteObject(data);
     if (palette) DeleteObject(palette);
+}
+
+TEST(PngImageAssign, ClipboardFormatRoundTrip) {
+    auto png = Load(RandomImage(2, 8, 6, 4, 12));
+    TVsPngImage back;
+    ThroughTheClipboard(*png, back);
     EXPECT_EQ(back.Header().ColorType(), COLOR_RGB);
     EXPECT_EQ(AllPixels(back), AllPixels(*png));
+}
+
+// Pictures with per-pixel alpha become 32-bit bitmaps with defined alpha, holding the picture
+// drawn over transparent black: colours weighted by their alpha, the alpha in the fourth byte.
+TEST(PngImageAssign, ToBitmapWithAlphaHoldsThePictureDrawnOverTransparentBlack) {
+    const Bytes files[] = {
+        EncodePng(RandomImage(6, 8, 7, 5, 50)),
+        EncodePng(RandomImage(4, 16, 7, 5, 51)),
+        EncodeWithChunks(Pixels(3, 4, 3, 1, {0, 1, 2}, {255, 0, 0, 0, 255, 0, 0, 0, 255}), {Chunk("tRNS", Bytes{0, 128, 255})}),
+    };
+    for (const Bytes& file : files) {
+        const Expected e = ExpectedOf(file);
+        auto png = std::make_unique<TVsPngImage>();
+        LoadFromBytes(*png, file);
+        SCOPED_TRACE(::testing::Message() << "colour type " << int(png->Header().ColorType()));
+        ASSERT_EQ(png->TransparencyMode(), ptmPartial);
+        vcl::TBitmap bmp;
+        bmp.Assign(png.get());
+        EXPECT_EQ(bmp.PixelFormat(), vcl::pf32bit);
+        EXPECT_EQ(bmp.AlphaFormat(), vcl::afDefined);
+        ASSERT_EQ(bmp.Width(), int(e.width));
+        ASSERT_EQ(bmp.Height(), int(e.height));
+        for (uint32_t y = 0; y < e.height; ++y)
+            for (uint32_t x = 0; x < e.width; ++x)
+                EXPECT_EQ(static_cast<uint32_t*>(bmp.ScanLine(int(y)))[x], Composite(e, x, y, e.width, e.height, 0))
+                    << "(" << x << ", " << y << ")";
+    }
+}
+
+// On the clipboard a picture with transparency is the picture drawn over black.
+TEST(PngImageAssign, ClipboardHoldsTransparentPicturesDrawnOverBlack) {
+    const Bytes files[] = {
+        EncodePng(RandomImage(6, 8, 6, 4, 52)),
+        EncodeWithChunks(RandomImage(2, 8, 6, 4, 53), {Chunk("tRNS", Bytes{0, 7, 0, 7, 0, 7})}),
+    };
+    for (const Bytes& file : files) {
+        Image im = DecodePng(file);
+        if (im.colorType == 2) {
+            // Some pixels of the key colour.
+            for (int c = 0; c < 3; ++c) im.samples[c] = im.samples[9 + c] = 7;
+        }
+        const Bytes keyed = im.colorType == 2 ? EncodeWithChunks(im, {Chunk("tRNS", Bytes{0, 7, 0, 7, 0, 7})}) : file;
+        const Expected e = ExpectedOf(keyed);
+        TVsPngImage png;
+        LoadFromBytes(png, keyed);
+        SCOPED_TRACE(::testing::Message() << "transparency mode " << int(png.TransparencyMode()));
+        TVsPngImage back;
+        ThroughTheClipboard(png, back);
+        for (uint32_t y = 0; y < e.height; ++y)
+            for (uint32_t x = 0; x < e.width; ++x) {
+                const uint32_t want = Composite(e, x, y, e.width, e.height, 0);
+                EXPECT_EQ(vcl::ColorToRGB(back.Pixels(int(x), int(y))),
+                          RGB((want >> 16) & 255, (want >> 8) & 255, want & 255))
+                    << "(" << x << ", " << y << ")";
+            }
+    }
 }
 
 // ---- Resize
@@ -934,6 +974,19 @@ TEST(PngImageHostile, EveryOperationOnWhatATruncatedLoadLeaves) {
                 [&] { AllPixels(png); },
                 [&] { png.RemoveTransparency(); },
                 [&] { SaveToBytes(png); },
+                [&] {
+                    vcl::TBitmap bmp;
+                    bmp.SetSize(9, 9);
+                    bmp.Canvas().StretchDraw(RECT{0, 0, 9, 9}, png);
+                    bmp.Canvas().Draw(1, 2, png);
+                    png.DrawUsingPixelInformation(bmp.Canvas(), POINT{0, 0});
+                },
+                [&] {
+                    gr32::TBitmap32 b32;
+                    png.GetBitmap32(b32);
+                    vcl::TBitmap bmp;
+                    png.GetBitmap32(bmp);
+                },
             };
             for (const auto& operation : operations) {
                 try {

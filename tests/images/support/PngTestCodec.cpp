@@ -64,6 +64,17 @@ std::vector<std::array<uint32_t, 4>> PassesOf(bool adam7) {
 
 int Image::Channels() const { return ChannelsOf(colorType); }
 
+Image Pixels(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, std::vector<uint16_t> samples, Bytes palette) {
+    Image im;
+    im.width = w;
+    im.height = h;
+    im.colorType = colorType;
+    im.depth = depth;
+    im.samples = std::move(samples);
+    im.palette = std::move(palette);
+    return im;
+}
+
 Image RandomImage(uint8_t colorType, uint8_t depth, uint32_t width, uint32_t height, uint32_t seed) {
     Image im;
     im.width = width;
@@ -215,6 +226,12 @@ std::vector<RawChunk> SplitChunks(const Bytes& file) {
         if (chunks.back().type == "IEND") break;
     }
     return chunks;
+}
+
+Bytes EncodeWithChunks(const Image& image, std::vector<Bytes> extraChunks) {
+    EncodeOptions options;
+    options.extraChunks = std::move(extraChunks);
+    return EncodePng(image, options);
 }
 
 Image DecodePng(const Bytes& file) {

@@ -20,6 +20,10 @@ struct Image {
     uint16_t Sample(uint32_t x, uint32_t y, int c) const { return samples[(size_t(y) * width + x) * Channels() + c]; }
 };
 
+// An image of the given samples (and palette).
+Image Pixels(uint8_t colorType, uint8_t depth, uint32_t w, uint32_t h, std::vector<uint16_t> samples,
+             Bytes palette = {});
+
 // Random samples (palette indices below the palette's size) and, for colour type 3, a random palette.
 Image RandomImage(uint8_t colorType, uint8_t depth, uint32_t width, uint32_t height, uint32_t seed);
 
@@ -35,6 +39,8 @@ struct EncodeOptions {
 };
 
 Bytes EncodePng(const Image& image, const EncodeOptions& options = {});
+// With these framed chunks before the first IDAT.
+Bytes EncodeWithChunks(const Image& image, std::vector<Bytes> extraChunks);
 // Decodes a non-corrupt file; throws std::runtime_error on anything it does not accept.
 Image DecodePng(const Bytes& file);
 

@@ -1,0 +1,22 @@
+#pragma once
+// The hot loops of drawing and of the conversion to 32-bit bitmaps, one row at a time. Each has
+// a plain form and SIMD forms with the same results; the form without a suffix takes the best
+// one the processor has.
+#include <cstdint>
+
+// Count straight 32-bit colours (blue, green, red, alpha in memory) from stored blue, green, red
+// bytes and their alpha values. Reads exactly 3 x Count bytes of Bgr and Count of Alpha.
+void PngBgrAlphaToBgra(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
+void PngBgrAlphaToBgraPlain(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
+void PngBgrAlphaToBgraSse2(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
+void PngBgrAlphaToBgraSsse3(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
+// Whether the processor has SSSE3 (byte shuffles).
+bool HasSsse3() noexcept;
+
+// Count target pixels (blue, green, red, fourth byte) under straight source colours with alpha a:
+// each channel becomes ((255 - a) x target + a x source + 127) div 255 and the fourth byte
+// 255 - ((255 - fourth byte) x (255 - a) + 127) div 255. Alpha 0 leaves the target as it was and
+// alpha 255 copies the colour with a fourth byte of 255, so no pixel needs a road of its own.
+void PngBlendRow(uint8_t* Target, const uint32_t* Source, uint32_t Count);
+void PngBlendRowPlain(uint8_t* Target, const uint32_t* Source, uint32_t Count);
+void PngBlendRowSse2(uint8_t* Target, const uint32_t* Source, uint32_t Count);

@@ -1,0 +1,20 @@
+#pragma once
+// Expects f to raise E with exactly the given message.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+
+namespace pngtest {
+
+template <class E>
+void ExpectError(const std::function<void()>& f, std::wstring_view message) {
+    try {
+        f();
+        ADD_FAILURE() << "no exception";
+    } catch (const E& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+}
+
+}  // namespace pngtest
