@@ -4,11 +4,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
-"$root/scripts/build.sh" --target bench_png_decode bench_gif_codec bench_export_plan bench_timestamp_sleep TorvelPlugin >/dev/null
+"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_export_plan bench_timestamp_sleep TorvelPlugin >/dev/null
 "$root/scripts/wine-prefix.sh" start "$build"
 trap '"$root/scripts/wine-prefix.sh" stop "$build"' EXIT
 cd "$build"
 "$root/scripts/wine-exec.sh" bench/bench_png_decode.exe
+"$root/scripts/wine-exec.sh" bench/bench_png_draw.exe
 "$root/scripts/wine-exec.sh" bench/bench_gif_codec.exe "Z:$root/tests/data/gif/photo_640x480.gif"
 "$root/scripts/wine-exec.sh" bench/bench_timestamp_sleep.exe
 mkdir -p out
