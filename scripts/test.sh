@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under a fresh Wine prefix of this build.
+# Builds everything and runs every test under fresh Wine prefixes of this build: the null driver for
+# most tests, and Wine's X11 driver on a private Xvfb (at 96 and at 144 DPI) for those labelled
+# "display" (run them alone with: scripts/test.sh -L display).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
 "$root/scripts/bootstrap.sh"
 mkdir -p "$build"
-# Nothing of an earlier run may count: a new prefix, a new temp area.
-"$root/scripts/wine-prefix.sh" stop "$build" 2>/dev/null || true
-rm -rf "$build/wineprefix" "$build/testtmp"
-"$root/scripts/wine-prefix.sh" start "$build" &
-prefix=$!
-trap '"$root/scripts/wine-prefix.sh" stop "$build"' EXIT
+kinds=(null x11 x11-144)
+stop_all() {
+    for k in "${kinds[@]}"; do "$root/scripts/wine-prefix.sh" stop "$build" "$k" 2>/dev/null || true; done
+    "$root/scripts/xvfb.sh" stop "$build" 2>/dev/null || true
+}
+# Nothing of an earlier run may count: new prefixes, a new temp area.
+stop_all
+rm -rf "$build"/wineprefix "$build"/wineprefix-x11 "$build"/wineprefix-x11-144 "$build/testtmp"
+trap stop_all EXIT
+"$root/scripts/xvfb.sh" start "$build"
+pids=()
+for k in "${kinds[@]}"; do
+    "$root/scripts/wine-prefix.sh" start "$build" "$k" &
+    pids+=($!)
+done
 "$root/scripts/build.sh"
-wait $prefix
+for p in "${pids[@]}"; do wait "$p"; done
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"

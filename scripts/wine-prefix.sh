@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
-# start BUILD_DIR: creates (or reuses) BUILD_DIR/wineprefix, sets the null graphics driver,
-#   starts a persistent wineserver and pre-starts Wine's services with stdio redirected,
-#   so that each test process costs little and ctest never waits on inherited pipes.
-# stop BUILD_DIR: stops that prefix's wineserver.
+# start BUILD_DIR [KIND]: creates (or reuses) the build's prefix of that kind, starts a persistent
+#   wineserver and pre-starts Wine's services with stdio redirected, so that each test process costs
+#   little and ctest never waits on inherited pipes. Kinds (each a prefix of its own):
+#     null     BUILD_DIR/wineprefix: the null graphics driver, no display (the default)
+#     x11      BUILD_DIR/wineprefix-x11: Wine's X11 driver on the display in BUILD_DIR/xvfb.display
+#     x11-144  BUILD_DIR/wineprefix-x11-144: as x11, with a 144-DPI desktop
+# stop BUILD_DIR [KIND]: stops that prefix's wineserver.
 set -euo pipefail
 cmd=${1:?start|stop}
 build=$(cd "${2:?build dir}" && pwd)
-export WINEPREFIX=$build/wineprefix
+kind=${3:-null}
+case $kind in
+null) export WINEPREFIX=$build/wineprefix; export DISPLAY= ;;
+x11|x11-144)
+    export WINEPREFIX=$build/wineprefix-$kind
+    export DISPLAY=:$(cat "$build/xvfb.display" 2>/dev/null || echo 0) ;;
+*) echo "unknown prefix kind $kind" >&2; exit 2 ;;
+esac
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export DISPLAY=${DISPLAY:-}
-log=$build/wineprefix.log
+log=$WINEPREFIX.log
 
 case $cmd in
 start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init </dev/null >>"$log" 2>&1
         wineserver -w
-        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$log" 2>&1
+        if [ "$kind" = null ]; then
+            wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$log" 2>&1
+        fi
+        if [ "$kind" = x11-144 ]; then
+            # Wine takes the desktop's density from the current hardware profile.
+            wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+                /v LogPixels /t REG_DWORD /d 144 /f </dev/null >>"$log" 2>&1
+            wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >>"$log" 2>&1
+        fi
         wineserver -w
     fi
     wineserver -p </dev/null >>"$log" 2>&1
@@ -27,5 +44,5 @@ stop)
     wineserver -k </dev/null >>"$log" 2>&1 || true
     ;;
 *)
-    echo "usage: $0 start|stop BUILD_DIR" >&2; exit 2 ;;
+    echo "usage: $0 start|stop BUILD_DIR [null|x11|x11-144]" >&2; exit 2 ;;
 esac

@@ -89,6 +89,11 @@ public:
     ~ScopedSelect() {
         if (old_) SelectObject(dc_, old_);
     }
+    // Selects another object in the same slot; the end of the scope still restores the first one's predecessor.
+    void Reselect(HGDIOBJ obj) noexcept {
+        HGDIOBJ previous = SelectObject(dc_, obj);
+        if (!old_) old_ = previous;
+    }
 private:
     HDC dc_;
     HGDIOBJ old_;

@@ -13,6 +13,13 @@ bool SameName(std::wstring_view A, std::wstring_view B) noexcept {
            CSTR_EQUAL;
 }
 
+void TComponent::operator delete(TComponent* p, std::destroying_delete_t) noexcept {
+    p->BeforeDestruction();
+    void* whole = dynamic_cast<void*>(p);
+    p->~TComponent();
+    ::operator delete(whole);
+}
+
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Components: ownership, ordered component lists, names, loading state and free notification.
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
+
+    // delete runs BeforeDestruction while the whole object still exists, then the destructor: a
+    // control's window is destroyed while every override can still see its messages.
+    void operator delete(TComponent* p, std::destroying_delete_t) noexcept;
+    // Frees the memory of an object whose constructor raised.
+    void operator delete(void* p) noexcept { ::operator delete(p); }
+    void* operator new(std::size_t n) { return ::operator new(n); }
 
     TComponent* Owner() const noexcept { return owner_; }
     int ComponentCount() const noexcept { return static_cast<int>(components_.size()); }
@@ -62,6 +70,8 @@ protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     // Runs after the form data has been applied; ends the loading state.
     virtual void Loaded();
+    // The first step of delete, with the object whole; overrides chain to their parent class.
+    virtual void BeforeDestruction() noexcept { Destroying(); }
 
 private:
     friend class TComponentLoader;

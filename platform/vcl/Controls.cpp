@@ -1,15 +1,23 @@
 #include "platform/vcl/Controls.h"
 
-#include <algorithm>
+#include <windowsx.h>
 
+#include <algorithm>
+#include <map>
+
+#include "platform/crash/CrashReporter.h"
+#include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 
 namespace vcl {
 
 namespace {
 
-const wchar_t kControlClass[] = L"TorvelVclControl";
-bool classRegistered = false;
+// Window classes by class style; each is registered once and unregistered with the windows.
+std::map<UINT, std::wstring>* registeredClasses = nullptr;
+// Windows that exist now, so none outlives the library.
+std::vector<HWND>* liveWindows = nullptr;
+bool orphanWindows = false;
 
 HINSTANCE CodeModule() noexcept {
     HMODULE self = nullptr;
@@ -18,37 +26,119 @@ HINSTANCE CodeModule() noexcept {
     return self;
 }
 
+const wchar_t* ClassFor(UINT style, WNDPROC proc) {
+    if (!registeredClasses) registeredClasses = new std::map<UINT, std::wstring>;
+    auto it = registeredClasses->find(style);
+    if (it != registeredClasses->end()) return it->second.c_str();
+    wchar_t name[48];
+    wsprintfW(name, L"TorvelVcl.%p.%X", static_cast<void*>(CodeModule()), style);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = CodeModule();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    if (!RegisterClassExW(&wc)) rtl::RaiseLastOSError(L"RegisterClassEx");
+    return registeredClasses->emplace(style, name).first->second.c_str();
+}
+
+void ForgetWindow(HWND wnd) noexcept {
+    if (!liveWindows) return;
+    liveWindows->erase(std::remove(liveWindows->begin(), liveWindows->end(), wnd), liveWindows->end());
+}
+
+bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
 }  // namespace
 
-void UnregisterControlClass() noexcept {
-    if (!classRegistered) return;
-    UnregisterClassW(kControlClass, CodeModule());
-    classRegistered = false;
+void UnregisterControlClasses() noexcept {
+    if (!registeredClasses) return;
+    for (auto& [style, name] : *registeredClasses) UnregisterClassW(name.c_str(), CodeModule());
+    delete registeredClasses;
+    registeredClasses = nullptr;
 }
+
+void DestroyRemainingWindows() noexcept {
+    while (liveWindows && !liveWindows->empty()) {
+        HWND wnd = liveWindows->back();
+        if (!DestroyWindow(wnd)) ForgetWindow(wnd);
+    }
+    delete liveWindows;
+    liveWindows = nullptr;
+}
+
+void OrphanWindows() noexcept { orphanWindows = true; }
+
+void HandleWindowException(rtl::TPersistent* Sender) noexcept {
+    if (Application)
+        Application->HandleException(Sender);
+    else
+        crash::HandleException();
+}
+
+TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (KeyData & 0x20000000) s |= ssAlt;
+    return s;
+}
+
+TShiftState KeyboardStateToShiftState() noexcept {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
+    if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
+    if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
+    return s;
+}
+
+namespace {
+TShiftState MouseShift(WPARAM keys) noexcept {
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TControl
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
-    if (parent_) {
-        auto& list = parent_->controls_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        parent_ = nullptr;
+    if (Screen) Screen->ControlFreed(this);
+    if (parent_) parent_->RemoveControl(this);
+    parent_ = nullptr;
+}
+
+void TControl::BeforeDestruction() noexcept {
+    if (parent_ && !parent_->IsDestroying() && visible_) {
+        // The area it covered is painted again by the parent.
+        if (parent_->HandleAllocated() && !dynamic_cast<TWinControl*>(this)) {
+            RECT r = BoundsRect();
+            InvalidateRect(parent_->handle_, &r, TRUE);
+        }
     }
+    TComponent::BeforeDestruction();
 }
 
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == parent_) return;
-    if (AParent == this) throw rtl::EInvalidOperation(L"A control cannot have itself as its parent");
-    if (parent_) {
-        auto& list = parent_->controls_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    parent_ = AParent;
-    if (parent_) parent_->controls_.push_back(this);
-    if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) {
-        if (parent_) ::SetParent(self->handle_, parent_->Handle());
-        else self->DestroyHandle();
-    }
+    for (TWinControl* p = AParent; p; p = p->Parent())
+        if (p == this) throw rtl::EInvalidOperation(L"A control cannot have itself as its parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+    if (parentFont_) Perform(CM_PARENTFONTCHANGED);
+    if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -57,16 +147,339 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return message.Result;
 }
 
-void TControl::WndProc(TMessage& Message) { DefaultHandler(Message); }
+void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+
+void TControl::Dispatch(TMessage& Message) {
+    static constexpr TMessageEntry<TControl> map[] = {
+        {WM_LBUTTONDOWN, &TControl::WMMouse},     {WM_LBUTTONUP, &TControl::WMMouse},
+        {WM_LBUTTONDBLCLK, &TControl::WMMouse},   {WM_RBUTTONDOWN, &TControl::WMMouse},
+        {WM_RBUTTONUP, &TControl::WMMouse},       {WM_RBUTTONDBLCLK, &TControl::WMMouse},
+        {WM_MBUTTONDOWN, &TControl::WMMouse},     {WM_MBUTTONUP, &TControl::WMMouse},
+        {WM_MOUSEMOVE, &TControl::WMMouse},       {CM_MOUSEENTER, &TControl::CMMouseEnter},
+        {CM_MOUSELEAVE, &TControl::CMMouseLeave}, {CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged},
+        {CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged}, {WM_NCHITTEST, &TControl::CMHitTest},
+        {WM_CANCELMODE, &TControl::WMCancelMode},
+    };
+    if (!DispatchMap(map, this, Message)) DefaultHandler(Message);
+}
 
 void TControl::DefaultHandler(TMessage& Message) { Message.Result = 0; }
+
+void TControl::CMHitTest(TMessage& Message) {
+    if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
+        DefaultHandler(Message);
+    else
+        Message.Result = HTCLIENT;
+}
+
+void TControl::WMCancelMode(TMessage& Message) {
+    if (MouseCapture()) SetMouseCapture(false);
+    ControlState &= ~(csLButtonDown | csClicked);
+    DefaultHandler(Message);
+}
+
+void TControl::SendCancelMode() { Perform(WM_CANCELMODE); }
+
+void TControl::WMMouse(TMessage& Message) {
+    const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+    TShiftState shift = MouseShift(Message.WParam);
+    auto down = [&](TMouseButton button) {
+        if (button == mbLeft) {
+            if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
+            if (ControlStyle & csClickEvents) ControlState |= csClicked;
+        }
+        if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, x, y);
+    };
+    auto up = [&](TMouseButton button) {
+        bool clicked = button == mbLeft && (ControlState & csClicked);
+        if (button == mbLeft) {
+            ControlState &= ~csClicked;
+            if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
+        }
+        if (clicked) {
+            RECT client = ClientRect();
+            if (Contains(client, POINT{x, y})) Click();
+        }
+        if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
+    };
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN: down(mbLeft); break;
+        case WM_RBUTTONDOWN: down(mbRight); break;
+        case WM_MBUTTONDOWN: down(mbMiddle); break;
+        case WM_LBUTTONDBLCLK:
+            if (ControlStyle & csDoubleClicks) {
+                DblClick();
+                if (!(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
+            } else {
+                down(mbLeft);
+            }
+            break;
+        case WM_RBUTTONDBLCLK: down(mbRight); break;
+        case WM_LBUTTONUP: up(mbLeft); break;
+        case WM_RBUTTONUP: up(mbRight); break;
+        case WM_MBUTTONUP: up(mbMiddle); break;
+        case WM_MOUSEMOVE:
+            if (!(ControlStyle & csNoStdEvents)) MouseMove(shift, x, y);
+            break;
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::CMMouseEnter(TMessage&) {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TControl::CMMouseLeave(TMessage&) {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+bool TControl::MouseCapture() const {
+    if (!Screen) return false;
+    return Screen->CaptureControl() == this;
+}
+
+void TControl::SetMouseCapture(bool Value) {
+    if (!Screen || MouseCapture() == Value) return;
+    Screen->SetCaptureControl(Value ? this : nullptr);
+}
+
+HWND TControl::NearestWindow() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (auto* w = dynamic_cast<const TWinControl*>(c); w && w->HandleAllocated()) return w->handle_;
+    return nullptr;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+    bool resized = AWidth != width_ || AHeight != height_;
+    HWND parentWnd = parent_ && parent_->HandleAllocated() ? parent_->handle_ : nullptr;
+    RECT old = BoundsRect();
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    if (parentWnd && visible_) {
+        RECT now = BoundsRect();
+        InvalidateRect(parentWnd, &old, TRUE);
+        InvalidateRect(parentWnd, &now, TRUE);
+    }
+    RequestAlign();
+    if (resized) Resize();
+}
+
+void TControl::UpdateBoundsRect(const RECT& R) {
+    left_ = R.left;
+    top_ = R.top;
+    width_ = R.right - R.left;
+    height_ = R.bottom - R.top;
+}
+
+void TControl::RequestAlign() {
+    if (parent_ && !(parent_->ControlState & csAligning)) parent_->Realign();
+}
+
+RECT TControl::ClientRect() { return {0, 0, width_, height_}; }
+
+void TControl::SetClientSize(int AWidth, int AHeight) { SetBounds(left_, top_, AWidth, AHeight); }
+
+POINT TControl::ClientOrigin() {
+    if (!parent_) return {left_, top_};
+    POINT p = parent_->ClientOrigin();
+    return {p.x + left_, p.y + top_};
+}
+
+POINT TControl::ClientToScreen(POINT P) {
+    POINT o = ClientOrigin();
+    return {P.x + o.x, P.y + o.y};
+}
+
+POINT TControl::OriginInWindow() const {
+    POINT p{0, 0};
+    for (const TControl* c = this; c && !dynamic_cast<const TWinControl*>(c); c = c->parent_) {
+        p.x += c->left_;
+        p.y += c->top_;
+    }
+    return p;
+}
+
+POINT TControl::ScreenToClient(POINT P) {
+    POINT zero = ClientToScreen(POINT{0, 0});
+    return {P.x - zero.x, P.y - zero.y};
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (Value == align_) return;
+    align_ = Value;
+    if (Value == alLeft || Value == alRight) anchors_ = akLeft | akTop | akBottom;
+    else if (Value == alTop || Value == alBottom) anchors_ = akLeft | akTop | akRight;
+    else if (Value == alClient) anchors_ = akLeft | akTop | akRight | akBottom;
+    RequestAlign();
+}
+
+void TControl::SetVisible(bool Value) {
+    if (Value == visible_) return;
+    visible_ = Value;
+    Perform(CM_VISIBLECHANGED, Value);
+    RequestAlign();
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (Value == enabled_) return;
+    enabled_ = Value;
+    Perform(CM_ENABLEDCHANGED);
+}
+
+bool TControl::Showing() const {
+    if (!visible_) return false;
+    if (!parent_) return false;
+    return parent_->Showing();
+}
+
+void TControl::SetText(const std::wstring& Value) {
+    if (Value == text_) return;
+    text_ = Value;
+    Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetFont(const TFont& Value) {
+    parentFont_ = false;
+    if (Value == font_) return;
+    font_ = Value;
+    Perform(CM_FONTCHANGED);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (Value == parentFont_) return;
+    parentFont_ = Value;
+    if (Value) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::CMParentFontChanged(TMessage&) {
+    if (!parentFont_ || !parent_) return;
+    if (parent_->font_ == font_) return;
+    font_ = parent_->font_;
+    Perform(CM_FONTCHANGED);
+}
+
+void TControl::SetColor(TColor Value) {
+    parentColor_ = false;
+    if (Value == color_) return;
+    color_ = Value;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (Value == parentColor_) return;
+    parentColor_ = Value;
+    if (Value) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::CMParentColorChanged(TMessage&) {
+    if (!parentColor_ || !parent_) return;
+    if (parent_->color_ == color_) return;
+    color_ = parent_->color_;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::Invalidate() {
+    if (!visible_ || !parent_ || !parent_->HandleAllocated()) return;
+    RECT r = BoundsRect();
+    InvalidateRect(parent_->handle_, &r, !(ControlStyle & csOpaque));
+}
+
+void TControl::Update() {
+    if (HWND w = NearestWindow()) UpdateWindow(w);
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0) return;
+    RECT r = BoundsRect();
+    int l = MulDiv(r.left, M, D), t = MulDiv(r.top, M, D);
+    int w = MulDiv(r.right, M, D) - l, h = MulDiv(r.bottom, M, D) - t;
+    SetBounds(l, t, w, h);
+    if (!parentFont_) {
+        TFont f = font_;
+        f.Height = MulDiv(f.Height, M, D);
+        font_ = f;
+        Perform(CM_FONTCHANGED);
+    }
+}
+
+void TControl::ScaleForPPI(int NewPPI) {
+    TForm* form = GetParentForm(this);
+    int current = form ? form->PixelsPerInch() : 96;
+    ChangeScale(NewPPI, current);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TControlCanvas
+
+void TControlCanvas::CreateHandle() {
+    window_ = control_.NearestWindow();
+    windowDc_ = GetDC(window_);
+    if (!windowDc_) throw rtl::EOutOfResources(L"Out of system resources");
+    saved_ = SaveDC(windowDc_);
+    if (window_ && !dynamic_cast<TWinControl*>(&control_)) {
+        // A windowless control draws in its parent's window, within its own bounds.
+        POINT o = control_.OriginInWindow();
+        SetViewportOrgEx(windowDc_, o.x, o.y, nullptr);
+        IntersectClipRect(windowDc_, 0, 0, control_.Width(), control_.Height());
+    }
+    SetHandle(windowDc_);
+}
+
+void TControlCanvas::FreeContext() noexcept {
+    if (!windowDc_) return;
+    SetHandle(nullptr);
+    RestoreDC(windowDc_, saved_);
+    ReleaseDC(window_, windowDc_);
+    windowDc_ = nullptr;
+    window_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TWinControl
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
     while (!controls_.empty()) delete controls_.back();
-    if (Screen) Screen->ControlFreed(this);
     DestroyHandle();
+}
+
+void TWinControl::BeforeDestruction() noexcept {
+    // Destroys the window (and so those of the children) while every override still exists.
+    DestroyHandle();
+    TControl::BeforeDestruction();
 }
 
 TControl* TWinControl::Controls(int Index) const {
@@ -75,44 +488,106 @@ TControl* TWinControl::Controls(int Index) const {
     return controls_[static_cast<size_t>(Index)];
 }
 
+void TWinControl::InsertControl(TControl* AControl) {
+    controls_.push_back(AControl);
+    AControl->parent_ = this;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        tabList_.push_back(w);
+        if (HandleAllocated()) {
+            if (w->HandleAllocated())
+                ::SetParent(w->handle_, handle_);
+            else
+                w->CreateHandle();
+        }
+    } else if (HandleAllocated() && AControl->visible_) {
+        RECT r = AControl->BoundsRect();
+        InvalidateRect(handle_, &r, TRUE);
+    }
+    if (AControl->align_ != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) noexcept {
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
+        // A window cannot stay on a parent that no longer holds its control.
+        if (!IsDestroying()) w->DestroyHandle();
+    } else if (HandleAllocated() && AControl->visible_) {
+        RECT r = AControl->BoundsRect();
+        InvalidateRect(handle_, &r, TRUE);
+    }
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), AControl), controls_.end());
+    AControl->parent_ = nullptr;
+}
+
 HWND TWinControl::Handle() {
     if (!handle_) CreateHandle();
     return handle_;
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
+    Params.Caption = Text();
     Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (Visible()) Params.Style |= WS_VISIBLE;
+    if (!Enabled()) Params.Style |= WS_DISABLED;
+    if (TabStop()) Params.Style |= WS_TABSTOP;
+    Params.X = Left();
+    Params.Y = Top();
+    Params.Width = Width();
+    Params.Height = Height();
     if (!Parent()) throw rtl::EInvalidOperation(L"Control '" + Name() + L"' has no parent window");
     Params.WndParent = Parent()->Handle();
 }
 
-void TWinControl::CreateHandle() {
-    HINSTANCE module = CodeModule();
-    if (!classRegistered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &TWinControl::WindowProcedure;
-        wc.hInstance = module;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kControlClass;
-        if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            rtl::RaiseLastOSError(L"RegisterClassEx");
-        classRegistered = true;
-    }
+void TWinControl::CreateWnd() {
     TCreateParams params;
-    params.Caption = Name();
     CreateParams(params);
-    HWND wnd = CreateWindowExW(params.ExStyle, kControlClass, params.Caption.c_str(), params.Style, params.X, params.Y,
-                               params.Width, params.Height, params.WndParent, nullptr, module, this);
+    const wchar_t* cls = ClassFor(params.WindowClassStyle, &TWinControl::WindowProcedure);
+    if (handle_) return;  // the parent's creation made this window already
+    ControlState |= csCreating;
+    HWND wnd = CreateWindowExW(params.ExStyle, cls, params.Caption.c_str(), params.Style, params.X, params.Y,
+                               params.Width, params.Height, params.WndParent, nullptr, CodeModule(), this);
+    ControlState &= ~csCreating;
     if (!wnd) rtl::RaiseLastOSError(L"CreateWindowEx");
     handle_ = wnd;
 }
 
+void TWinControl::CreateHandle() {
+    if (handle_) return;
+    CreateWnd();
+    // The window may differ from what was asked (a minimum size, a top-level frame); the object follows.
+    RECT r;
+    GetWindowRect(handle_, &r);
+    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    UpdateBoundsRect(r);
+    for (TWinControl* child : tabList_) child->CreateHandle();
+    Realign();
+}
+
+void TWinControl::DestroyWnd() noexcept {
+    if (orphanWindows) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+        ForgetWindow(handle_);
+        handle_ = nullptr;
+        return;
+    }
+    DestroyWindow(handle_);
+}
+
 void TWinControl::DestroyHandle() noexcept {
-    if (handle_) DestroyWindow(handle_);
+    if (!handle_) return;
+    if (Screen) Screen->WindowDestroying(this);
+    DestroyWnd();
     handle_ = nullptr;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!handle_) return;
+    bool focused = Focused();
+    DestroyHandle();
+    CreateHandle();
+    if (focused && CanFocus()) SetFocus();
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {
@@ -128,6 +603,8 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         auto* created = static_cast<TWinControl*>(cs->lpCreateParams);
         created->handle_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        if (!liveWindows) liveWindows = new std::vector<HWND>;
+        liveWindows->push_back(hwnd);
     }
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -136,13 +613,622 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
     try {
         control->WndProc(message);
     } catch (...) {
-        if (Application) Application->HandleException(control);
+        HandleWindowException(control);
     }
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        control->handle_ = nullptr;
+        ForgetWindow(hwnd);
+        if (control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    static constexpr TMessageEntry<TWinControl> map[] = {
+        {WM_PAINT, &TWinControl::WMPaint},
+        {WM_PRINTCLIENT, &TWinControl::WMPaint},
+        {WM_ERASEBKGND, &TWinControl::WMEraseBkgnd},
+        {WM_WINDOWPOSCHANGED, &TWinControl::WMWindowPosChanged},
+        {WM_SETFOCUS, &TWinControl::WMSetFocus},
+        {WM_KILLFOCUS, &TWinControl::WMKillFocus},
+        {WM_KEYDOWN, &TWinControl::WMKeyDown},
+        {WM_SYSKEYDOWN, &TWinControl::WMKeyDown},
+        {WM_KEYUP, &TWinControl::WMKeyUp},
+        {WM_SYSKEYUP, &TWinControl::WMKeyUp},
+        {WM_CHAR, &TWinControl::WMChar},
+        {WM_SYSCHAR, &TWinControl::WMSysChar},
+        {WM_LBUTTONDOWN, &TWinControl::WMMouseRouted},
+        {WM_LBUTTONUP, &TWinControl::WMMouseRouted},
+        {WM_LBUTTONDBLCLK, &TWinControl::WMMouseRouted},
+        {WM_RBUTTONDOWN, &TWinControl::WMMouseRouted},
+        {WM_RBUTTONUP, &TWinControl::WMMouseRouted},
+        {WM_RBUTTONDBLCLK, &TWinControl::WMMouseRouted},
+        {WM_MBUTTONDOWN, &TWinControl::WMMouseRouted},
+        {WM_MBUTTONUP, &TWinControl::WMMouseRouted},
+        {WM_MOUSEMOVE, &TWinControl::WMMouseRouted},
+        {WM_MOUSELEAVE, &TWinControl::WMMouseLeave},
+        {WM_SETCURSOR, &TWinControl::WMSetCursor},
+        {WM_CTLCOLORSTATIC, &TWinControl::WMCtlColor},
+        {WM_CAPTURECHANGED, &TWinControl::WMCaptureChanged},
+        {CM_DIALOGKEY, &TWinControl::CMDialogKey},
+        {CM_DIALOGCHAR, &TWinControl::CMDialogChar},
+        {CM_FOCUSCHANGED, &TWinControl::CMFocusChanged},
+        {CM_FONTCHANGED, &TWinControl::CMFontChanged},
+        {CM_COLORCHANGED, &TWinControl::CMColorChanged},
+        {CM_VISIBLECHANGED, &TWinControl::CMVisibleChanged},
+        {CM_ENABLEDCHANGED, &TWinControl::CMEnabledChanged},
+        {CM_TEXTCHANGED, &TWinControl::CMTextChanged},
+        {CM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange},
+        {WM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange},
+    };
+    if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
+}
+
+void TWinControl::WMCaptureChanged(TMessage& Message) {
+    if (Screen && Screen->CaptureControl() && Screen->CaptureControl()->NearestWindow() == handle_ &&
+        reinterpret_cast<HWND>(Message.LParam) != handle_)
+        Screen->CaptureLost();
+    DefaultHandler(Message);
+}
+
+// Painting ------------------------------------------------------------------------------------------------
+
+void TWinControl::WMPaint(TMessage& Message) {
+    // WParam carries a context when a parent paints into a buffer or a window is printed.
+    TPaintDC paint(handle_, reinterpret_cast<HDC>(Message.WParam));
+    int saved = SaveDC(paint.Get());
+    try {
+        PaintWindow(paint.Get());
+    } catch (...) {
+        RestoreDC(paint.Get(), saved);
+        throw;
+    }
+    RestoreDC(paint.Get(), saved);
+    PaintControls(paint.Get(), nullptr);
+    Message.Result = 0;
+}
+
+void TWinControl::PaintHandler(TMessage& Message) { WMPaint(Message); }
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::PaintControls(HDC DC, TControl* First) {
+    auto it = controls_.begin();
+    if (First) it = std::find(controls_.begin(), controls_.end(), First);
+    for (; it != controls_.end(); ++it) {
+        TControl* c = *it;
+        if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
+        RECT r = c->BoundsRect();
+        if (!RectVisible(DC, &r)) continue;
+        int saved = SaveDC(DC);
+        // The child paints in its own coordinates, clipped to its bounds.
+        POINT org;
+        GetViewportOrgEx(DC, &org);
+        SetViewportOrgEx(DC, org.x + c->left_, org.y + c->top_, nullptr);
+        IntersectClipRect(DC, 0, 0, c->width_, c->height_);
+        try {
+            c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+        } catch (...) {
+            RestoreDC(DC, saved);
+            throw;
+        }
+        RestoreDC(DC, saved);
+    }
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& Message) {
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    RECT r;
+    GetClientRect(handle_, &r);
+    rtl::UniqueBrush brush(CreateSolidBrush(ColorToRGB(Color())));
+    ::FillRect(dc, &r, brush.Get());
+    Message.Result = 1;
+}
+
+void TWinControl::Invalidate() {
+    if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle & csOpaque));
+}
+
+// Bounds and alignment ------------------------------------------------------------------------------------
+
+RECT TWinControl::ClientRect() {
+    if (!handle_) return TControl::ClientRect();
+    RECT r;
+    GetClientRect(handle_, &r);
+    return r;
+}
+
+POINT TWinControl::ClientOrigin() {
+    POINT p{0, 0};
+    if (handle_) {
+        ::ClientToScreen(handle_, &p);
+        return p;
+    }
+    return TControl::ClientOrigin();
+}
+
+void TWinControl::SetClientSize(int AWidth, int AHeight) {
+    RECT client = ClientRect();
+    SetBounds(Left(), Top(), Width() - client.right + AWidth, Height() - client.bottom + AHeight);
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!handle_) {
+        int oldW = Width(), oldH = Height();
+        TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+        if (oldW != AWidth || oldH != AHeight) AnchorChildren(oldW, oldH);
+        return;
+    }
+    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+    // WM_WINDOWPOSCHANGED brings the window's bounds back into the object.
+    SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& Message) {
+    auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    DefaultHandler(Message);
+    if (wp->flags & SWP_NOSIZE && wp->flags & SWP_NOMOVE) return;
+    RECT r;
+    GetWindowRect(handle_, &r);
+    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    int oldW = Width(), oldH = Height();
+    bool resized = r.right - r.left != oldW || r.bottom - r.top != oldH;
+    bool changed = resized || r.left != Left() || r.top != Top();
+    UpdateBoundsRect(r);
+    if (resized) {
+        AnchorChildren(oldW, oldH);
+        Realign();
+        Resize();
+    }
+    if (changed) RequestAlign();
+}
+
+void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
+    int dw = Width() - OldWidth, dh = Height() - OldHeight;
+    if ((dw == 0 && dh == 0) || OldWidth == 0 || OldHeight == 0) return;
+    ControlState |= csAligning;
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        if (c->align_ != alNone) continue;
+        int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
+        if (c->anchors_ & akRight) {
+            if (c->anchors_ & akLeft) w += dw;
+            else l += dw;
+        }
+        if (c->anchors_ & akBottom) {
+            if (c->anchors_ & akTop) h += dh;
+            else t += dh;
+        }
+        c->SetBounds(l, t, w, h);
+    }
+    ControlState &= ~csAligning;
+}
+
+void TWinControl::EnableAlign() {
+    if (alignLevel_ > 0 && --alignLevel_ == 0) Realign();
+}
+
+void TWinControl::Realign() {
+    if (alignLevel_ > 0 || (ControlState & csAligning)) return;
+    RECT r = ClientRect();
+    ControlState |= csAligning;
+    try {
+        AlignControls(nullptr, r);
+    } catch (...) {
+        ControlState &= ~csAligning;
+        throw;
+    }
+    ControlState &= ~csAligning;
+}
+
+void TWinControl::AlignControls(TControl*, RECT& Rect) {
+    for (TAlign side : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* c : controls_) {
+            if (c->align_ != side || !c->visible_) continue;
+            int w = c->width_, h = c->height_;
+            RECT b{};
+            switch (side) {
+                case alTop: b = {Rect.left, Rect.top, Rect.right, Rect.top + h}; Rect.top += h; break;
+                case alBottom: b = {Rect.left, Rect.bottom - h, Rect.right, Rect.bottom}; Rect.bottom -= h; break;
+                case alLeft: b = {Rect.left, Rect.top, Rect.left + w, Rect.bottom}; Rect.left += w; break;
+                case alRight: b = {Rect.right - w, Rect.top, Rect.right, Rect.bottom}; Rect.right -= w; break;
+                default: b = Rect; break;
+            }
+            c->SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        }
+    }
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0) return;
+    DisableAlign();
+    try {
+        for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(M, D);
+        TControl::ChangeScale(M, D);
+    } catch (...) {
+        EnableAlign();
+        throw;
+    }
+    EnableAlign();
+}
+
+// Child lists, z-order and tab order ----------------------------------------------------------------------
+
+TControl* TWinControl::ControlAtPos(POINT P, bool AllowDisabled, bool AllowWinControls) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (!c->visible_ || (!AllowDisabled && !c->enabled_)) continue;
+        if (Contains(c->BoundsRect(), P)) return c;
+    }
+    return nullptr;
+}
+
+int TWinControl::TabOrder() const noexcept {
+    if (!Parent()) return -1;
+    auto& list = Parent()->tabList_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!Parent()) return;
+    auto& list = Parent()->tabList_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    Value = std::clamp(Value, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + Value, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+    for (TWinControl* c : tabList_) {
+        List.push_back(c);
+        c->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    auto start = std::find(list.begin(), list.end(), CurControl);
+    int n = static_cast<int>(list.size());
+    int i = start == list.end() ? (GoForward ? n - 1 : 0) : static_cast<int>(start - list.begin());
+    for (int step = 0; step < n; ++step) {
+        i = GoForward ? (i + 1) % n : (i + n - 1) % n;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c == CurControl && step > 0) break;
+        if (CheckTabStop && !c->tabStop_) continue;
+        if (CheckParent && c->Parent() != this && !c->Parent()->Showing()) continue;
+        if (c->CanFocus()) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop)) next->SetFocus();
+}
+
+// Focus ---------------------------------------------------------------------------------------------------
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    TForm* form = GetParentForm(const_cast<TWinControl*>(this));
+    return form && form->HandleAllocated() && IsWindowVisible(form->handle_);
+}
+
+bool TWinControl::Focused() const noexcept { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SetFocus() {
+    if (TForm* form = GetParentForm(this); form && form != this) {
+        form->FocusControl(this);
+        return;
+    }
+    ::SetFocus(Handle());
+}
+
+void TWinControl::WMSetFocus(TMessage& Message) {
+    DefaultHandler(Message);
+    if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+    DoEnter();
+}
+
+void TWinControl::WMKillFocus(TMessage& Message) {
+    DefaultHandler(Message);
+    // The pointer's press belongs to the focused control; it ends with the focus.
+    if (Screen && Screen->CaptureControl()) {
+        TControl* capture = Screen->CaptureControl();
+        for (TControl* c = capture; c; c = c->Parent())
+            if (c == this) {
+                capture->SendCancelMode();
+                break;
+            }
+    }
+    DoExit();
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::SetEnabled(bool Value) {
+    if (Value == Enabled()) return;
+    TControl::SetEnabled(Value);
+    if (handle_) EnableWindow(handle_, Value);
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        c->WndProc(Message);
+        if (Message.Result != 0) return;
+    }
+}
+
+// Keyboard ------------------------------------------------------------------------------------------------
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(wchar_t& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+bool TWinControl::DoKeyDown(TMessage& Message) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview && form->DoKeyDown(Message)) return true;
+    WORD key = static_cast<WORD>(Message.WParam);
+    if (!(ControlStyle & csNoStdEvents)) {
+        KeyDown(key, KeyDataToShiftState(Message.LParam));
+        if (key == 0) return true;
+    }
+    Message.WParam = key;
+    return false;
+}
+
+bool TWinControl::DoKeyUp(TMessage& Message) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview && form->DoKeyUp(Message)) return true;
+    WORD key = static_cast<WORD>(Message.WParam);
+    if (!(ControlStyle & csNoStdEvents)) {
+        KeyUp(key, KeyDataToShiftState(Message.LParam));
+        if (key == 0) return true;
+    }
+    Message.WParam = key;
+    return false;
+}
+
+bool TWinControl::DoKeyPress(TMessage& Message) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview && form->DoKeyPress(Message)) return true;
+    wchar_t ch = static_cast<wchar_t>(Message.WParam);
+    if (!(ControlStyle & csNoStdEvents)) {
+        KeyPress(ch);
+        if (ch == 0) return true;
+    }
+    Message.WParam = ch;
+    return false;
+}
+
+void TWinControl::WMKeyDown(TMessage& Message) {
+    // Dialog keys go to the form first (Tab moves the focus, Enter and Escape reach the default and
+    // cancel buttons) unless the control asks for them.
+    DWORD mask = 0;
+    switch (Message.WParam) {
+        case VK_TAB: mask = DLGC_WANTTAB; break;
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+    }
+    if (mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
+        !(Perform(WM_GETDLGCODE) & mask)) {
+        if (TForm* form = GetParentForm(this);
+            form && form->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) {
+            Message.Result = 0;
+            return;
+        }
+    }
+    if (DoKeyDown(Message)) {
+        Message.Result = 0;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMKeyUp(TMessage& Message) {
+    if (DoKeyUp(Message)) {
+        Message.Result = 0;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMChar(TMessage& Message) {
+    if (DoKeyPress(Message)) {
+        Message.Result = 0;
+        return;
+    }
+    // A control that takes no characters lets them be accelerators of the form's controls.
+    if (Message.WParam >= 32 && !(Perform(WM_GETDLGCODE) & DLGC_WANTCHARS))
+        if (TForm* form = GetParentForm(this);
+            form && form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) {
+            Message.Result = 0;
+            return;
+        }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMSysChar(TMessage& Message) {
+    if (TForm* form = GetParentForm(this);
+        form && form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) {
+        Message.Result = 0;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
+
+// Mouse ---------------------------------------------------------------------------------------------------
+
+void TWinControl::WMMouseRouted(TMessage& Message) {
+    POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    // A windowless child under the pointer (or holding the capture) takes the message in its own coordinates.
+    TControl* target = nullptr;
+    if (Screen && Screen->CaptureControl() && Screen->CaptureControl()->Parent() == this &&
+        !dynamic_cast<TWinControl*>(Screen->CaptureControl()))
+        target = Screen->CaptureControl();
+    else
+        target = ControlAtPos(p, false);
+    TControl* hover = target ? target : this;
+    if (Message.Msg == WM_MOUSEMOVE) {
+        if (Screen) Screen->SetMouseControl(hover);
+        if (!mouseTracking_) {
+            TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, HOVER_DEFAULT};
+            if (TrackMouseEvent(&tme)) mouseTracking_ = true;
+        }
+    }
+    if (target) {
+        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0};
+        target->WndProc(routed);
+        Message.Result = routed.Result;
+        return;
+    }
+    TControl::Dispatch(Message);
+}
+
+void TWinControl::WMMouseLeave(TMessage& Message) {
+    mouseTracking_ = false;
+    if (Screen && Screen->MouseControl()) {
+        // Leaving this window leaves this control and any windowless child under the pointer.
+        TControl* c = Screen->MouseControl();
+        if (c == this || c->Parent() == this) Screen->SetMouseControl(nullptr);
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMSetCursor(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMCtlColor(TMessage& Message) {
+    // The control that asks for its colours hears the question as its own notification.
+    auto* child = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(reinterpret_cast<HWND>(Message.LParam), GWLP_USERDATA));
+    if (child && child != this) {
+        Message.Result = child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+// Notifications -------------------------------------------------------------------------------------------
+
+void TWinControl::CMFontChanged(TMessage& Message) {
+    TMessage m{CM_PARENTFONTCHANGED, 0, 0, 0};
+    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
+    Invalidate();
+    Message.Result = 0;
+}
+
+void TWinControl::CMColorChanged(TMessage& Message) {
+    TMessage m{CM_PARENTCOLORCHANGED, 0, 0, 0};
+    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
+    Invalidate();
+    Message.Result = 0;
+}
+
+void TWinControl::CMVisibleChanged(TMessage& Message) {
+    UpdateShowing();
+    Message.Result = 0;
+}
+
+void TWinControl::UpdateShowing() {
+    if (!handle_) {
+        if (Visible() && Parent() && Parent()->HandleAllocated()) CreateHandle();
+        return;
+    }
+    ShowWindow(handle_, Visible() ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWinControl::CMEnabledChanged(TMessage& Message) {
+    Invalidate();
+    Message.Result = 0;
+}
+
+void TWinControl::CMTextChanged(TMessage& Message) {
+    if (handle_) SetWindowTextW(handle_, Text().c_str());
+    Message.Result = 0;
+}
+
+void TWinControl::CMSysColorChange(TMessage& Message) {
+    TMessage m{CM_SYSCOLORCHANGE, 0, 0, 0};
+    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
+    Invalidate();
+    Message.Result = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TGraphicControl and TCustomControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
+
+TGraphicControl::~TGraphicControl() { canvas_.FreeContext(); }
+
+void TGraphicControl::Dispatch(TMessage& Message) {
+    static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
+    if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
+}
+
+void TGraphicControl::WMPaint(TMessage& Message) {
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    if (!dc) return;
+    canvas_.FreeContext();
+    canvas_.SetHandle(dc);
+    try {
+        Paint();
+    } catch (...) {
+        canvas_.SetHandle(nullptr);
+        throw;
+    }
+    canvas_.SetHandle(nullptr);
+}
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
+
+TCustomControl::~TCustomControl() { canvas_.FreeContext(); }
+
+void TCustomControl::PaintWindow(HDC DC) {
+    canvas_.FreeContext();
+    canvas_.SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        canvas_.SetHandle(nullptr);
+        throw;
+    }
+    canvas_.SetHandle(nullptr);
+}
+
+void TCustomControl::Dispatch(TMessage& Message) {
+    static constexpr TMessageEntry<TCustomControl> map[] = {{WM_DESTROY, &TCustomControl::WMDestroy}};
+    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
+}
+
+void TCustomControl::WMDestroy(TMessage& Message) {
+    canvas_.FreeContext();
+    TWinControl::Dispatch(Message);
 }
 
 }  // namespace vcl

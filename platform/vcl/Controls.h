@@ -1,22 +1,53 @@
 #pragma once
-// Controls: message dispatch with or without a window, and windowed controls over real Win32 windows.
+// Controls: bounds, alignment, fonts, colours and events of every control; windowed controls over real
+// Win32 windows with focus, keyboard and mouse routing; windowless controls painted by their parent.
+//
+// Messages: WndProc -> Dispatch -> the class's message map (DispatchMap) -> the parent class's Dispatch
+// -> DefaultHandler. A handler that wants the inherited behaviour calls its parent class's Dispatch.
+// Lifetime: a windowed control's window is destroyed while the whole object still exists (see
+// BeforeDestruction), so every override sees WM_DESTROY; after WM_NCDESTROY the object forgets the handle.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Method.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
 
 namespace vcl {
 
-struct TMessage {
-    UINT Msg = 0;
-    WPARAM WParam = 0;
-    LPARAM LParam = 0;
-    LRESULT Result = 0;
-};
-
+using rtl::TNotifyEvent;
 class TWinControl;
+class TForm;
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = uint8_t;
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag : uint16_t {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
+using TShiftState = uint16_t;
+
+enum TControlStyleFlag : uint32_t {
+    csAcceptsControls = 1, csCaptureMouse = 2, csClickEvents = 4, csOpaque = 8, csSetCaption = 16,
+    csDoubleClicks = 32, csReplicatable = 64, csNoStdEvents = 128, csParentBackground = 256
+};
+using TControlStyle = uint32_t;
+enum TControlStateFlag : uint32_t { csLButtonDown = 1, csClicked = 2, csFocusing = 4, csCreating = 8, csAligning = 16 };
+using TControlState = uint32_t;
+
+using TMouseEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = rtl::TMethod<void(rtl::TPersistent* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = rtl::TMethod<void(rtl::TPersistent* Sender, wchar_t& Key)>;
+
+// The shift state of key data or of the keyboard now.
+TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept;
+TShiftState KeyboardStateToShiftState() noexcept;
 
 class TControl : public TComponent {
 public:
@@ -28,17 +59,150 @@ public:
 
     // Runs the message through the control's own handling at once, whether it has a window or not.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
-
-    // Every message arrives here, from Perform and from the window procedure; overrides handle theirs
-    // and chain to the parent class for the rest.
+    // Every message arrives here, from Perform and from the window procedure.
     virtual void WndProc(TMessage& Message);
 
+    int Left() const noexcept { return left_; }
+    int Top() const noexcept { return top_; }
+    int Width() const noexcept { return width_; }
+    int Height() const noexcept { return height_; }
+    RECT BoundsRect() const noexcept { return {left_, top_, left_ + width_, top_ + height_}; }
+    void SetLeft(int Value) { SetBounds(Value, top_, width_, height_); }
+    void SetTop(int Value) { SetBounds(left_, Value, width_, height_); }
+    void SetWidth(int Value) { SetBounds(left_, top_, Value, height_); }
+    void SetHeight(int Value) { SetBounds(left_, top_, width_, Value); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    virtual RECT ClientRect();
+    int ClientWidth() { return ClientRect().right; }
+    int ClientHeight() { return ClientRect().bottom; }
+    virtual void SetClientSize(int AWidth, int AHeight);
+    POINT ClientToScreen(POINT P);
+    POINT ScreenToClient(POINT P);
+    // The top left of the client area in the coordinates of the nearest window (its own for a windowed control).
+    virtual POINT ClientOrigin();
+
+    TAlign Align() const noexcept { return align_; }
+    void SetAlign(TAlign Value);
+    TAnchors Anchors() const noexcept { return anchors_; }
+    void SetAnchors(TAnchors Value) noexcept { anchors_ = Value; }
+
+    bool Visible() const noexcept { return visible_; }
+    void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const noexcept { return enabled_; }
+    virtual void SetEnabled(bool Value);
+    // Visible with every parent up to the form, and the form's window showing.
+    virtual bool Showing() const;
+
+    const std::wstring& Caption() const noexcept { return text_; }
+    void SetCaption(const std::wstring& Value) { SetText(Value); }
+    const std::wstring& Text() const noexcept { return text_; }
+    virtual void SetText(const std::wstring& Value);
+    const std::wstring& Hint() const noexcept { return hint_; }
+    virtual void SetHint(const std::wstring& Value) { hint_ = Value; }
+    bool ShowHint = false;
+    bool ParentShowHint = true;
+
+    const TFont& Font() const noexcept { return font_; }
+    void SetFont(const TFont& Value);
+    bool ParentFont() const noexcept { return parentFont_; }
+    void SetParentFont(bool Value);
+    TColor Color() const noexcept { return color_; }
+    void SetColor(TColor Value);
+    bool ParentColor() const noexcept { return parentColor_; }
+    void SetParentColor(bool Value);
+
+    TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+    TControlState ControlState = 0;
+    bool MouseCapture() const;
+    void SetMouseCapture(bool Value);
+
+    // Invalidate marks the control's area for painting; Repaint also paints it now.
+    virtual void Invalidate();
+    void Repaint();
+    void Update();
+
+    // Scales positions, sizes and the font by M / D (children too, for a windowed control).
+    virtual void ChangeScale(int M, int D);
+    virtual void ScaleForPPI(int NewPPI);
+
+    virtual void Click();
+    virtual void DblClick();
+
+    // The window that shows this control (its own, or the nearest windowed parent's); none without one.
+    HWND NearestWindow() const;
+    // The top left of the control in the client area of the window that shows it.
+    POINT OriginInWindow() const;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnResize;
+
 protected:
+    virtual void Dispatch(TMessage& Message);
     // Messages nobody handled: answers 0 (a windowed control passes them to Windows).
     virtual void DefaultHandler(TMessage& Message);
+    void BeforeDestruction() noexcept override;
+
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void Resize();
+    // Bounds changed by the parent's alignment or by the window; no realignment of the parent.
+    void UpdateBoundsRect(const RECT& R);
+    // The parent re-applies alignment and anchors after this control moved or changed its visibility.
+    void RequestAlign();
+
+    void SendCancelMode();
+    // Visibility as a record of the state, without the notifications (the form's show and hide do those).
+    void SetVisibleQuietly(bool Value) noexcept { visible_ = Value; }
 
 private:
+    friend class TWinControl;
+    void WMMouse(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    void CMParentFontChanged(TMessage& Message);
+    void CMParentColorChanged(TMessage& Message);
+    void CMHitTest(TMessage& Message);
+    void WMCancelMode(TMessage& Message);
+
     TWinControl* parent_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TAlign align_ = alNone;
+    TAnchors anchors_ = akLeft | akTop;
+    bool visible_ = true;
+    bool enabled_ = true;
+    std::wstring text_;
+    std::wstring hint_;
+    TFont font_;
+    bool parentFont_ = true;
+    TColor color_ = clWindow;
+    bool parentColor_ = false;
+};
+
+// The canvas of a control: bound to the paint context while painting, else to a context of the
+// control's window made on demand and released when the window goes.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl& Control) : control_(Control) {}
+    ~TControlCanvas() override { FreeContext(); }
+    void FreeContext() noexcept;
+
+protected:
+    void CreateHandle() override;
+
+private:
+    TControl& control_;
+    HWND window_ = nullptr;
+    HDC windowDc_ = nullptr;
+    int saved_ = 0;
 };
 
 struct TCreateParams {
@@ -47,36 +211,167 @@ struct TCreateParams {
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND WndParent = nullptr;
+    UINT WindowClassStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
 };
 
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* AOwner);
-    // Frees the controls placed on it, then its window.
     ~TWinControl() override;
 
-    // The window, created on first use.
+    // The window, created on first use (the parent's first).
     HWND Handle();
     bool HandleAllocated() const noexcept { return handle_ != nullptr; }
+    // Destroys the window and makes a new one at once when it had one; the state lives in the object.
+    void RecreateWnd();
 
     int ControlCount() const noexcept { return static_cast<int>(controls_.size()); }
     TControl* Controls(int Index) const;
+    // The topmost visible child at P (client coordinates); with AllowDisabled also a disabled one.
+    TControl* ControlAtPos(POINT P, bool AllowDisabled, bool AllowWinControls = false) const;
+
+    bool TabStop() const noexcept { return tabStop_; }
+    void SetTabStop(bool Value) noexcept { tabStop_ = Value; }
+    int TabOrder() const noexcept;
+    void SetTabOrder(int Value);
+    // The windowed descendants in tab order, depth first.
+    void GetTabOrderList(std::vector<TWinControl*>& List) const;
+    // The next (or previous) control after CurControl that can take the focus, wrapping around.
+    TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
+    void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+
+    virtual bool CanFocus() const;
+    bool Focused() const noexcept;
+    virtual void SetFocus();
+    void SetEnabled(bool Value) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    RECT ClientRect() override;
+    void SetClientSize(int AWidth, int AHeight) override;
+    POINT ClientOrigin() override;
+    void Invalidate() override;
+    void ChangeScale(int M, int D) override;
+
+    // Runs Message on every child control in z-order until one answers non-zero.
+    void Broadcast(TMessage& Message);
+    // Re-applies alignment and anchors of the children.
+    void Realign();
+    void DisableAlign() noexcept { ++alignLevel_; }
+    void EnableAlign();
+
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
 
 protected:
-    virtual void CreateParams(TCreateParams& Params);
+    void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
+    void BeforeDestruction() noexcept override;
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateWnd();
+    virtual void DestroyWnd() noexcept;
     void DestroyHandle() noexcept;
+    // Lays out the aligned children within Rect (the client area, shrunk by overrides for borders).
+    virtual void AlignControls(TControl* AControl, RECT& Rect);
+    // Paints the window's own face; PaintControls then paints the windowless children over it.
+    virtual void PaintWindow(HDC DC);
+    void PaintControls(HDC DC, TControl* First);
+    void PaintHandler(TMessage& Message);
+
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyUp(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(wchar_t& Key);
+    virtual void DoEnter();
+    virtual void DoExit();
+    // True when the key was taken (by the form's preview or by this control's handler).
+    bool DoKeyDown(TMessage& Message);
+    bool DoKeyUp(TMessage& Message);
+    bool DoKeyPress(TMessage& Message);
+
+    void WMPaint(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void WMWindowPosChanged(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void WMKeyDown(TMessage& Message);
+    void WMKeyUp(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void WMSysChar(TMessage& Message);
+    void WMMouseRouted(TMessage& Message);
+    void WMMouseLeave(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
+    void WMCtlColor(TMessage& Message);
+    void WMCaptureChanged(TMessage& Message);
+    void CMDialogKey(TMessage& Message);
+    void CMDialogChar(TMessage& Message);
+    void CMFocusChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMColorChanged(TMessage& Message);
+    void CMVisibleChanged(TMessage& Message);
+    void CMEnabledChanged(TMessage& Message);
+    void CMTextChanged(TMessage& Message);
+    void CMSysColorChange(TMessage& Message);
 
 private:
     friend class TControl;
     static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void CreateHandle();
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl) noexcept;
+    void AnchorChildren(int OldWidth, int OldHeight);
+    void UpdateShowing();
 
     HWND handle_ = nullptr;
-    std::vector<TControl*> controls_;
+    std::vector<TControl*> controls_;  // z-order, bottom first
+    std::vector<TWinControl*> tabList_;
+    bool tabStop_ = false;
+    int alignLevel_ = 0;
+    bool mouseTracking_ = false;
 };
 
-// The window class of every windowed control; registered on first use, unregistered at finalisation.
-void UnregisterControlClass() noexcept;
+// A windowless control with a canvas, painted by its parent in z-order.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    TCanvas& Canvas() noexcept { return canvas_; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    virtual void Paint() {}
+
+private:
+    void WMPaint(TMessage& Message);
+    TControlCanvas canvas_;
+};
+
+// A windowed control with its own canvas and painting step.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    ~TCustomControl() override;
+    TCanvas& Canvas() noexcept { return canvas_; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void PaintWindow(HDC DC) override;
+    virtual void Paint() {}
+
+private:
+    void WMDestroy(TMessage& Message);
+    TControlCanvas canvas_;
+};
+
+// Every window class this layer registered is unregistered (after all its windows are gone).
+void UnregisterControlClasses() noexcept;
+// Destroys every window of this layer still alive (windows of freed forms are already gone).
+void DestroyRemainingWindows() noexcept;
+// From now on a control being freed leaves its window to the system instead of destroying it: used
+// only when the library is unloaded without Finalize, where no window may be destroyed.
+void OrphanWindows() noexcept;
+
+// Exceptions that reach a window procedure: the application's handler, else the crash reporter.
+void HandleWindowException(rtl::TPersistent* Sender) noexcept;
 
 }  // namespace vcl

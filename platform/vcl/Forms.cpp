@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/vcl/DeviceContext.h"
 
 namespace vcl {
 
@@ -10,10 +11,20 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 namespace {
+
+constexpr UINT CM_RELEASE = CM_BASE + 33;
+
 template <typename T>
 void Erase(std::vector<T*>& list, T* item) noexcept {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
+
+RECT CentredIn(const RECT& area, int width, int height) {
+    int left = area.left + (area.right - area.left - width) / 2;
+    int top = area.top + (area.bottom - area.top - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
 }  // namespace
 
 void InitializeVcl() {
@@ -21,12 +32,19 @@ void InitializeVcl() {
     if (!Application) Application = new TApplication(nullptr);
 }
 
+void ReleaseWindows() noexcept {
+    while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
+    DestroyRemainingWindows();
+    UnregisterControlClasses();
+    if (Screen) Screen->ReleaseLibraries();
+}
+
 void FinalizeVcl() noexcept {
     delete Application;
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
-    UnregisterControlClass();
+    UnregisterControlClasses();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {
@@ -35,7 +53,14 @@ TForm* GetParentForm(TControl* AControl) noexcept {
     return dynamic_cast<TForm*>(AControl);
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// TForm
+
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    SetVisibleQuietly(false);
+    SetParentFont(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
     if (Screen) Screen->AddForm(this);
 }
 
@@ -43,24 +68,312 @@ TForm::~TForm() {
     if (Screen) Screen->RemoveForm(this);
 }
 
+void TForm::Dispatch(TMessage& Message) {
+    static constexpr TMessageEntry<TForm> map[] = {
+        {WM_CLOSE, &TForm::WMClose},
+        {WM_ACTIVATE, &TForm::WMActivate},
+        {WM_SETFOCUS, &TForm::WMSetFocus},
+        {CM_DIALOGKEY, &TForm::CMDialogKey},
+        {CM_VISIBLECHANGED, &TForm::CMVisibleChanged},
+        {CM_RELEASE, &TForm::CMRelease},
+        {WM_DPICHANGED_MESSAGE, &TForm::WMDpiChanged},
+    };
+    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
+}
+
 void TForm::CreateParams(TCreateParams& Params) {
-    Params.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    Params.X = Params.Y = Params.Width = Params.Height = CW_USEDEFAULT;
+    Params.Caption = Text();
+    Params.ExStyle = 0;
+    switch (borderStyle_) {
+        case bsNone: Params.Style = WS_POPUP; break;
+        case bsSingle: Params.Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER; break;
+        case bsSizeable: Params.Style = WS_OVERLAPPEDWINDOW; break;
+        case bsDialog:
+            Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+            Params.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+            break;
+        case bsToolWindow:
+            Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+            Params.ExStyle = WS_EX_TOOLWINDOW;
+            break;
+        case bsSizeToolWin:
+            Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+            Params.ExStyle = WS_EX_TOOLWINDOW;
+            break;
+    }
+    Params.Style |= WS_CLIPCHILDREN;
+    if (!Enabled()) Params.Style |= WS_DISABLED;
+    Params.X = Left();
+    Params.Y = Top();
+    Params.Width = Width();
+    Params.Height = Height();
+    // The host's window owns the plug-in's forms, so they stay above it and go with it.
     Params.WndParent = Application ? Application->Handle() : nullptr;
 }
 
-void TForm::WndProc(TMessage& Message) {
-    switch (Message.Msg) {
-        case WM_ACTIVATE:
-            if (LOWORD(Message.WParam) != WA_INACTIVE && Screen) Screen->SetActiveForm(this);
-            break;
-        case WM_SETFOCUS:
-            // The form itself is never the screen's active control.
-            DefaultHandler(Message);
-            return;
-    }
-    TWinControl::WndProc(Message);
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value == borderStyle_) return;
+    borderStyle_ = Value;
+    RecreateWnd();
 }
+
+TWindowState TForm::WindowState() const {
+    if (HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle())) {
+        HWND wnd = const_cast<TForm*>(this)->Handle();
+        if (IsIconic(wnd)) return wsMinimized;
+        if (IsZoomed(wnd)) return wsMaximized;
+        return wsNormal;
+    }
+    return windowState_;
+}
+
+void TForm::SetWindowState(TWindowState Value) {
+    windowState_ = Value;
+    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    static constexpr int commands[] = {SW_SHOWNORMAL, SW_MINIMIZE, SW_SHOWMAXIMIZED};
+    ShowWindow(Handle(), commands[Value]);
+}
+
+TMonitor TForm::Monitor() const {
+    if (!Screen) return {};
+    if (HandleAllocated()) return Screen->MonitorFromWindow(const_cast<TForm*>(this)->Handle());
+    return Screen->MonitorFromRect(BoundsRect());
+}
+
+void TForm::ScaleForPPI(int NewPPI) {
+    if (NewPPI <= 0 || NewPPI == pixelsPerInch_) return;
+    ChangeScale(NewPPI, pixelsPerInch_);
+    pixelsPerInch_ = NewPPI;
+}
+
+void TForm::ChangeScale(int M, int D) {
+    if (M == D || D == 0) return;
+    // The form keeps its place; its client area, controls and font follow the density.
+    RECT client = ClientRect();
+    DisableAlign();
+    try {
+        for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
+        if (!ParentFont()) {
+            TFont f = Font();
+            f.Height = MulDiv(f.Height, M, D);
+            SetFont(f);
+        }
+        SetClientSize(MulDiv(client.right, M, D), MulDiv(client.bottom, M, D));
+    } catch (...) {
+        EnableAlign();
+        throw;
+    }
+    EnableAlign();
+}
+
+void TForm::WMDpiChanged(TMessage& Message) {
+    int dpi = HIWORD(Message.WParam);
+    ScaleForPPI(dpi);
+    if (const auto* r = reinterpret_cast<const RECT*>(Message.LParam))
+        SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    Message.Result = 0;
+}
+
+bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
+
+void TForm::SetActiveControl(TWinControl* Control) {
+    activeControl_ = Control;
+    if (Control && HandleAllocated() && GetActiveWindow() == Handle() && Control->CanFocus())
+        ::SetFocus(Control->Handle());
+}
+
+void TForm::FocusControl(TWinControl* Control) {
+    activeControl_ = Control;
+    if (Control && Control->CanFocus()) ::SetFocus(Control->Handle());
+}
+
+void TForm::SetFocusedControl(TWinControl* Control) {
+    if (Control == this) return;
+    activeControl_ = Control;
+    if (Screen) Screen->SetActiveControl(Control);
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+}
+
+void TForm::WMSetFocus(TMessage& Message) {
+    // The form passes the focus on to its active control, or else to the first one in tab order.
+    DefaultHandler(Message);
+    TWinControl* target = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
+    if (!target) target = FindNextControl(nullptr, true, true, false);
+    if (target) ::SetFocus(target->Handle());
+}
+
+void TForm::WMActivate(TMessage& Message) {
+    if (LOWORD(Message.WParam) != WA_INACTIVE && Screen) Screen->SetActiveForm(this);
+    DefaultHandler(Message);
+}
+
+void TForm::CMDialogKey(TMessage& Message) {
+    if (Message.WParam == VK_TAB && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+        SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+        Message.Result = 1;
+        return;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+void TForm::WMClose(TMessage& Message) {
+    Close();
+    Message.Result = 0;
+}
+
+void TForm::PlaceForShow() {
+    if (!Screen) return;
+    HWND owner = Application ? Application->Handle() : nullptr;
+    RECT area{};
+    switch (Position) {
+        case poScreenCenter:
+        case poDesktopCenter:
+            area = (owner ? Screen->MonitorFromWindow(owner) : Screen->MonitorFromRect(BoundsRect())).WorkareaRect;
+            break;
+        case poMainFormCenter:
+        case poOwnerFormCenter:
+            if (owner && GetWindowRect(owner, &area)) break;
+            area = Screen->MonitorFromRect(BoundsRect()).WorkareaRect;
+            break;
+        default: return;
+    }
+    RECT r = CentredIn(area, Width(), Height());
+    SetBounds(r.left, r.top, Width(), Height());
+}
+
+void TForm::Show() {
+    SetVisible(true);
+    if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TForm::CMVisibleChanged(TMessage& Message) {
+    Message.Result = 0;
+    if (Visible()) {
+        if (showingNow_) return;
+        showingNow_ = true;
+        try {
+            HWND wnd = Handle();
+            PlaceForShow();
+            DoShow();
+            static constexpr int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+            ShowWindow(wnd, commands[windowState_]);
+        } catch (...) {
+            showingNow_ = false;
+            SetVisibleQuietly(false);
+            throw;
+        }
+        showingNow_ = false;
+    } else if (HandleAllocated()) {
+        DoHide();
+        ShowWindow(Handle(), SW_HIDE);
+    }
+}
+
+void TForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        // The loop runs the close rules when it sees the result.
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    switch (action) {
+        case caHide: Hide(); break;
+        case caMinimize: SetWindowState(wsMinimized); break;
+        case caFree: Release(); break;
+        case caNone: break;
+    }
+}
+
+void TForm::CloseModal() {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    if (action == caNone) modalResult_ = mrNone;
+}
+
+void TForm::Release() {
+    if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TForm::CMRelease(TMessage&) { delete this; }
+
+TModalResult TForm::ShowModal() {
+    if (Visible() || modal_ || !Enabled())
+        throw rtl::EInvalidOperation(L"Cannot make a visible window modal");
+    if (Screen) Screen->SetCaptureControl(nullptr);
+    TModalScope scope(*this);
+    modalResult_ = mrNone;
+    Show();
+    while (modalResult_ == mrNone) {
+        MSG msg;
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // The thread is ending: the quit goes on to the loop outside, the form ends cancelled.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            modalResult_ = mrCancel;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (modalResult_ != mrNone) CloseModal();
+    }
+    return modalResult_;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TModalScope
+
+TModalScope::TModalScope(TForm& Form) : form_(Form), activeWindow_(GetActiveWindow()) {
+    HWND self = form_.HandleAllocated() ? form_.Handle() : nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND wnd, LPARAM param) WINAPI -> BOOL {
+            auto* scope = reinterpret_cast<TModalScope*>(param);
+            if (IsWindowVisible(wnd) && IsWindowEnabled(wnd)) scope->disabled_.push_back(wnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
+    Erase(disabled_, self);
+    for (HWND wnd : disabled_) EnableWindow(wnd, FALSE);
+    form_.modal_ = true;
+}
+
+TModalScope::~TModalScope() {
+    // Enable first, so that hiding the form hands the activation back to the owner, not elsewhere.
+    for (HWND wnd : disabled_)
+        if (IsWindow(wnd)) EnableWindow(wnd, TRUE);
+    if (form_.HandleAllocated())
+        SetWindowPos(form_.Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    form_.SetVisibleQuietly(false);
+    form_.modal_ = false;
+    if (activeWindow_ && IsWindow(activeWindow_)) SetActiveWindow(activeWindow_);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TDataModule
 
 TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {
     if (Screen) Screen->AddDataModule(this);
@@ -69,6 +382,9 @@ TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {
 TDataModule::~TDataModule() {
     if (Screen) Screen->RemoveDataModule(this);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// TScreen
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -99,6 +415,28 @@ void TScreen::SetActiveControl(TWinControl* AControl) {
     if (OnActiveControlChange) OnActiveControlChange(this);
 }
 
+void TScreen::SetCaptureControl(TControl* AControl) {
+    if (AControl == captureControl_) return;
+    captureControl_ = AControl;
+    HWND wnd = nullptr;
+    for (TControl* c = AControl; c && !wnd; c = c->Parent())
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) wnd = w->Handle();
+    if (wnd) {
+        SetCapture(wnd);
+    } else {
+        captureControl_ = nullptr;
+        ReleaseCapture();
+    }
+}
+
+void TScreen::SetMouseControl(TControl* AControl) {
+    if (AControl == mouseControl_) return;
+    TControl* old = mouseControl_;
+    mouseControl_ = AControl;
+    if (old) old->Perform(CM_MOUSELEAVE);
+    if (AControl) AControl->Perform(CM_MOUSEENTER);
+}
+
 void TScreen::AddForm(TForm* AForm) { forms_.push_back(AForm); }
 
 void TScreen::RemoveForm(TForm* AForm) noexcept {
@@ -110,10 +448,105 @@ void TScreen::AddDataModule(TDataModule* AModule) { dataModules_.push_back(AModu
 
 void TScreen::RemoveDataModule(TDataModule* AModule) noexcept { Erase(dataModules_, AModule); }
 
-void TScreen::ControlFreed(TWinControl* AControl) noexcept {
+void TScreen::ControlFreed(TControl* AControl) noexcept {
     if (activeControl_ == AControl) activeControl_ = nullptr;
     if (activeForm_ == AControl) activeForm_ = nullptr;
+    if (mouseControl_ == AControl) mouseControl_ = nullptr;
+    if (captureControl_ == AControl) {
+        captureControl_ = nullptr;
+        ReleaseCapture();
+    }
+    for (TForm* form : forms_)
+        form->ForgetControl(AControl);
 }
+
+void TScreen::WindowDestroying(TWinControl* AControl) noexcept {
+    if (captureControl_ && (captureControl_ == AControl || captureControl_->Parent() == AControl)) {
+        captureControl_ = nullptr;
+        ReleaseCapture();
+    }
+}
+
+TMonitor TScreen::Describe(HMONITOR Monitor) const {
+    TMonitor m;
+    if (!Monitor) return m;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(Monitor, &info)) return m;
+    m.Handle = Monitor;
+    m.BoundsRect = info.rcMonitor;
+    m.WorkareaRect = info.rcWork;
+    m.Primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    if (!shcoreTried_) {
+        // Loaded on first use from the host's thread, never from the library's start-up.
+        shcoreTried_ = true;
+        shcore_.Reset(LoadLibraryW(L"shcore.dll"));
+        if (shcore_)
+            getDpiForMonitor_ = reinterpret_cast<decltype(getDpiForMonitor_)>(
+                reinterpret_cast<void*>(GetProcAddress(shcore_.Get(), "GetDpiForMonitor")));
+    }
+    UINT dx = 0, dy = 0;
+    if (getDpiForMonitor_ && SUCCEEDED(getDpiForMonitor_(Monitor, 0, &dx, &dy)) && dy > 0)
+        m.PixelsPerInch = static_cast<int>(dy);
+    else
+        m.PixelsPerInch = PixelsPerInch();
+    return m;
+}
+
+void TScreen::ReleaseLibraries() noexcept {
+    getDpiForMonitor_ = nullptr;
+    shcore_.Reset();
+    shcoreTried_ = false;
+}
+
+int TScreen::PixelsPerInch() const {
+    TScreenDC dc;
+    return GetDeviceCaps(dc.Get(), LOGPIXELSY);
+}
+
+int TScreen::MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }
+
+TMonitor TScreen::Monitors(int Index) const {
+    struct TSearch {
+        int Index;
+        HMONITOR Found = nullptr;
+    } search{Index};
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR m, HDC, LPRECT, LPARAM p) WINAPI -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(p);
+            if (s->Index-- == 0) {
+                s->Found = m;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.Found) throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    return Describe(search.Found);
+}
+
+namespace {
+DWORD MonitorFlag(TMonitorDefaultTo Default) {
+    return Default == mdNull ? MONITOR_DEFAULTTONULL
+                             : Default == mdPrimary ? MONITOR_DEFAULTTOPRIMARY : MONITOR_DEFAULTTONEAREST;
+}
+}  // namespace
+
+TMonitor TScreen::MonitorFromPoint(POINT P, TMonitorDefaultTo Default) const {
+    return Describe(::MonitorFromPoint(P, MonitorFlag(Default)));
+}
+
+TMonitor TScreen::MonitorFromRect(const RECT& R, TMonitorDefaultTo Default) const {
+    return Describe(::MonitorFromRect(&R, MonitorFlag(Default)));
+}
+
+TMonitor TScreen::MonitorFromWindow(HWND Window, TMonitorDefaultTo Default) const {
+    return Describe(::MonitorFromWindow(Window, MonitorFlag(Default)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TApplication
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -122,6 +555,18 @@ int TApplication::MessageBox(const std::wstring& Text, const std::wstring& Capti
     if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
         owner = Screen->ActiveForm()->Handle();
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
 }
 
 void TApplication::ShowException(const std::exception& E) {

@@ -1,11 +1,13 @@
 #pragma once
-// Forms, data modules, the screen and the application object.
+// Forms (with their modal loop), data modules, the screen with its monitors, and the application object.
 #include <windows.h>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Controls.h"
@@ -18,15 +20,127 @@ namespace vcl {
 using rtl::TNotifyEvent;
 using TExceptionEvent = rtl::TMethod<void(rtl::TPersistent* Sender, const std::exception& E)>;
 
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition : uint8_t {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
+                       mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO, mrClose = 8;
+
+using TCloseEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = rtl::TMethod<void(rtl::TPersistent* Sender, bool& CanClose)>;
+using TMonitorDpiChangedEvent = rtl::TMethod<void(rtl::TPersistent* Sender, int OldDPI, int NewDPI)>;
+
+constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
+
+struct TMonitor {
+    HMONITOR Handle = nullptr;
+    RECT BoundsRect{};
+    RECT WorkareaRect{};
+    bool Primary = false;
+    int PixelsPerInch = 96;
+};
+enum TMonitorDefaultTo : uint8_t { mdNearest, mdNull, mdPrimary };
+
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
-    void WndProc(TMessage& Message) override;
+    TFormBorderStyle BorderStyle() const noexcept { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    bool IsSizeable() const noexcept { return borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin; }
+    TPosition Position = poDesigned;
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState Value);
+    // The density the form's sizes and fonts are at now.
+    int PixelsPerInch() const noexcept { return pixelsPerInch_; }
+    void SetPixelsPerInch(int Value) noexcept { pixelsPerInch_ = Value; }
+    // Scales the client size, the controls and the fonts from the current density to NewPPI.
+    void ScaleForPPI(int NewPPI) override;
+    TMonitor Monitor() const;
+
+    bool KeyPreview = false;
+    TWinControl* ActiveControl() const noexcept { return activeControl_; }
+    void SetActiveControl(TWinControl* Control);
+    // Gives Control the focus now when the form is active, else when it next is.
+    void FocusControl(TWinControl* Control);
+    // Called as a control of this form receives the focus.
+    void SetFocusedControl(TWinControl* Control);
+    void ForgetControl(TControl* Control) noexcept {
+        if (activeControl_ == Control) activeControl_ = nullptr;
+    }
+
+    bool Showing() const override;
+    void Show();
+    // Closes by the rules of OnCloseQuery and OnClose; a modal form ends its loop with mrCancel.
+    void Close();
+    virtual bool CloseQuery();
+    // Shows the form with every other window of the thread disabled until ModalResult or Close ends it.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const noexcept { return modalResult_; }
+    void SetModalResult(TModalResult Value) noexcept { modalResult_ = Value; }
+    bool IsModal() const noexcept { return modal_; }
+    // Frees the form once the messages already posted to it are handled.
+    void Release();
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TMonitorDpiChangedEvent OnBeforeMonitorDpiChanged;
+    TMonitorDpiChangedEvent OnAfterMonitorDpiChanged;
 
 protected:
+    void Dispatch(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
+    void ChangeScale(int M, int D) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    // The window moved to a density: WParam's words are the new horizontal and vertical density,
+    // LParam the suggested window rectangle, which the form takes.
+    void WMDpiChanged(TMessage& Message);
+
+private:
+    friend class TModalScope;
+    void WMClose(TMessage& Message);
+    void WMActivate(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void CMDialogKey(TMessage& Message);
+    void CMVisibleChanged(TMessage& Message);
+    void CMRelease(TMessage& Message);
+    void CloseModal();
+    void PlaceForShow();
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TWindowState windowState_ = wsNormal;
+    int pixelsPerInch_ = 96;
+    TWinControl* activeControl_ = nullptr;
+    TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+    bool showingNow_ = false;
+};
+
+using TCustomForm = TForm;
+
+// A modal loop's scope: disables the other windows of the thread (the host's among them) while it lives,
+// then enables them again, hides the form and gives the activation back, whatever ended the loop.
+class TModalScope {
+public:
+    explicit TModalScope(TForm& Form);
+    ~TModalScope();
+    TModalScope(const TModalScope&) = delete;
+    TModalScope& operator=(const TModalScope&) = delete;
+
+private:
+    TForm& form_;
+    HWND activeWindow_;
+    std::vector<HWND> disabled_;
 };
 
 // A non-visual container for components; the screen knows every live one.
@@ -56,18 +170,46 @@ public:
     void SetActiveForm(TForm* AForm);
     void SetActiveControl(TWinControl* AControl);
 
+    // The control that holds the mouse capture (its window holds the system's), and the one under the pointer.
+    TControl* CaptureControl() const noexcept { return captureControl_; }
+    void SetCaptureControl(TControl* AControl);
+    void CaptureLost() noexcept { captureControl_ = nullptr; }
+    TControl* MouseControl() const noexcept { return mouseControl_; }
+    // Sends CM_MOUSELEAVE to the old control and CM_MOUSEENTER to the new one when they differ.
+    void SetMouseControl(TControl* AControl);
+
+    // Monitors, asked of the system each time; the density is the monitor's where the system tells it,
+    // else the desktop's.
+    int MonitorCount() const;
+    TMonitor Monitors(int Index) const;
+    TMonitor MonitorFromPoint(POINT P, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor MonitorFromRect(const RECT& R, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor MonitorFromWindow(HWND Window, TMonitorDefaultTo Default = mdNearest) const;
+    // The desktop's density (LOGPIXELSY).
+    int PixelsPerInch() const;
+    // Frees the system library the monitor densities come from; called with the windows' release.
+    void ReleaseLibraries() noexcept;
+
     void AddForm(TForm* AForm);
     void RemoveForm(TForm* AForm) noexcept;
     void AddDataModule(TDataModule* AModule);
     void RemoveDataModule(TDataModule* AModule) noexcept;
-    // A control going away must not stay the active control.
-    void ControlFreed(TWinControl* AControl) noexcept;
+    // A control going away must not stay the active, capturing or hovered control.
+    void ControlFreed(TControl* AControl) noexcept;
+    void WindowDestroying(TWinControl* AControl) noexcept;
 
 private:
+    TMonitor Describe(HMONITOR Monitor) const;
+
     std::vector<TForm*> forms_;
     std::vector<TDataModule*> dataModules_;
     TForm* activeForm_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    TControl* captureControl_ = nullptr;
+    TControl* mouseControl_ = nullptr;
+    mutable rtl::UniqueModule shcore_;
+    mutable bool shcoreTried_ = false;
+    mutable HRESULT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
 };
 
 class TApplication : public TComponent {
@@ -83,6 +225,8 @@ public:
 
     // The Windows message box, owned by the active form's window or else the application's; gives the button id.
     int MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags);
+    // Handles the messages waiting in the thread's queue, then returns.
+    void ProcessMessages();
 
     // Call from inside a catch block: the exception goes to OnException, or is shown when nobody takes it.
     void HandleException(rtl::TPersistent* Sender) noexcept;
@@ -99,6 +243,9 @@ extern TScreen* Screen;
 void InitializeVcl();
 // Frees the application (and so every form and module it owns), then the screen.
 void FinalizeVcl() noexcept;
+// Frees every form, destroys every window and timer of this layer and unregisters its window classes:
+// run on the host's thread before the host may unload the library (the plug-in's Finalize).
+void ReleaseWindows() noexcept;
 
 // The form a control sits on, or none.
 TForm* GetParentForm(TControl* AControl) noexcept;

@@ -1,5 +1,7 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/vcl/DeviceContext.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,39 +15,6 @@ COLORREF ColorToRGB(TColor Color) noexcept {
 
 namespace {
 
-// A screen device context for the length of one call.
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {
-        if (!dc_) throw rtl::EOutOfResources(L"Out of system resources");
-    }
-    ~ScreenDc() { ReleaseDC(nullptr, dc_); }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC Get() const noexcept { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-// A memory device context with one bitmap selected for the length of one call.
-class MemoryDc {
-public:
-    explicit MemoryDc(HGDIOBJ bitmap) : dc_(CreateCompatibleDC(nullptr)) {
-        if (!dc_) throw rtl::EOutOfResources(L"Out of system resources");
-        old_ = SelectObject(dc_.Get(), bitmap);
-    }
-    ~MemoryDc() {
-        if (old_) SelectObject(dc_.Get(), old_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const noexcept { return dc_.Get(); }
-
-private:
-    rtl::UniqueDc dc_;
-    HGDIOBJ old_ = nullptr;
-};
 
 struct BitmapInfo256 {
     BITMAPINFOHEADER Header;
@@ -91,7 +60,7 @@ std::vector<RGBQUAD> DefaultColours(int bitCount) {
                                              0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
         for (COLORREF c : vga) out.push_back({GetBValue(c), GetGValue(c), GetRValue(c), 0});
     } else if (bitCount == 8) {
-        ScreenDc screen;
+        TScreenDC screen;
         rtl::UniquePalette halftone(CreateHalftonePalette(screen.Get()));
         out = PaletteColours(halftone.Get());
         out.resize(256, RGBQUAD{0, 0, 0, 0});
@@ -112,7 +81,7 @@ TPixelFormat FormatOfBits(int bits, bool is565) {
 }
 
 int ScreenBits() {
-    ScreenDc screen;
+    TScreenDC screen;
     return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
 }
 
@@ -153,12 +122,9 @@ void TCanvas::SetHandle(HDC dc) {
 }
 
 void TCanvas::DeselectObjects() noexcept {
-    if (dc_) {
-        if (oldPen_) SelectObject(dc_, oldPen_);
-        if (oldBrush_) SelectObject(dc_, oldBrush_);
-        if (oldFont_) SelectObject(dc_, oldFont_);
-    }
-    oldPen_ = oldBrush_ = oldFont_ = nullptr;
+    penSel_.reset();
+    brushSel_.reset();
+    fontSel_.reset();
     penObj_.Reset();
     brushObj_.Reset();
     fontObj_.Reset();
@@ -167,21 +133,23 @@ void TCanvas::DeselectObjects() noexcept {
 HDC TCanvas::Required(uint8_t state) {
     HDC dc = Handle();
     // Select the new object first, so the one it replaces is free to be deleted.
-    auto install = [dc](rtl::UniqueGdiObject& slot, HGDIOBJ made, HGDIOBJ& old) {
+    auto install = [dc](rtl::UniqueGdiObject& slot, HGDIOBJ made, std::optional<rtl::ScopedSelect>& selection) {
         if (!made) throw rtl::EOutOfResources(L"Out of system resources");
-        HGDIOBJ previous = SelectObject(dc, made);
-        if (!old) old = previous;
+        if (selection)
+            selection->Reselect(made);
+        else
+            selection.emplace(dc, made);
         slot.Reset(made);
     };
     if ((state & sPen) && (!penObj_ || !(madePen_ == pen_))) {
         static constexpr int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-        install(penObj_, CreatePen(styles[pen_.Style], pen_.Width, ColorToRGB(pen_.Color)), oldPen_);
+        install(penObj_, CreatePen(styles[pen_.Style], pen_.Width, ColorToRGB(pen_.Color)), penSel_);
         madePen_ = pen_;
     }
     if ((state & sBrush) && (!brushObj_ || !(madeBrush_ == brush_))) {
         LOGBRUSH lb{brush_.Style == bsClear ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID),
                     ColorToRGB(brush_.Color), 0};
-        install(brushObj_, CreateBrushIndirect(&lb), oldBrush_);
+        install(brushObj_, CreateBrushIndirect(&lb), brushSel_);
         madeBrush_ = brush_;
     }
     if (state & sFont) {
@@ -190,7 +158,7 @@ HDC TCanvas::Required(uint8_t state) {
                                   (font_.Style & fsItalic) != 0, (font_.Style & fsUnderline) != 0,
                                   (font_.Style & fsStrikeOut) != 0, font_.Charset, OUT_DEFAULT_PRECIS,
                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, font_.Name.c_str());
-            install(fontObj_, f, oldFont_);
+            install(fontObj_, f, fontSel_);
             madeFont_ = font_;
         }
         SetTextColor(dc, ColorToRGB(font_.Color));
@@ -233,6 +201,13 @@ void TCanvas::TextRect(const RECT& Rect, int X, int Y, const std::wstring& Text)
     SetBkColor(dc, ColorToRGB(brush_.Color));
     UINT options = ETO_CLIPPED | (brush_.Style == bsClear ? 0 : ETO_OPAQUE);
     ExtTextOutW(dc, X, Y, options, &Rect, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
+}
+
+int TCanvas::DrawText(const std::wstring& Text, RECT& Rect, UINT Flags) {
+    HDC dc = Required(sFont | sBrush);
+    SetBkMode(dc, brush_.Style == bsClear ? TRANSPARENT : OPAQUE);
+    SetBkColor(dc, ColorToRGB(brush_.Color));
+    return ::DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &Rect, Flags);
 }
 
 SIZE TCanvas::TextExtent(const std::wstring& Text) {
@@ -316,16 +291,15 @@ TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
 void TBitmapCanvas::CreateHandle() {
     rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
     if (!dc) throw rtl::EOutOfResources(L"Out of system resources");
-    oldBitmap_ = owner_.Handle() ? SelectObject(dc.Get(), owner_.Handle()) : nullptr;
     memDc_ = std::move(dc);
+    if (owner_.Handle()) bitmapSel_.emplace(memDc_.Get(), owner_.Handle());
     SetHandle(memDc_.Get());
 }
 
 void TBitmapCanvas::FreeContext() noexcept {
     if (!memDc_) return;
     SetHandle(nullptr);
-    if (oldBitmap_) SelectObject(memDc_.Get(), oldBitmap_);
-    oldBitmap_ = nullptr;
+    bitmapSel_.reset();
     memDc_.Reset();
 }
 
@@ -429,7 +403,7 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepCont
             for (int r = 0; r < rows; ++r)
                 std::memcpy(static_cast<uint8_t*>(s.Bits) + int64_t(height - 1 - r) * newStride, ScanLine(r), n);
         } else {
-            MemoryDc target(s.Handle.Get());
+            TMemoryDC target(s.Handle.Get());
             BitBlt(target.Get(), 0, 0, std::min(width, width_), rows, canvas_.Handle(), 0, 0, SRCCOPY);
             GdiFlush();
         }
@@ -497,10 +471,10 @@ void TBitmap::SetHandle(HBITMAP Value) {
         bi.Header.biBitCount = static_cast<WORD>(bits);
         bi.Header.biCompression = bits == 16 ? BI_BITFIELDS : BI_RGB;
         if (bits == 16) std::memcpy(bi.Colors, kMask565, sizeof kMask565);
-        ScreenDc screen;
+        TScreenDC screen;
         GetDIBits(screen.Get(), Value, 0, bm.bmHeight, s.Bits, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
         if (bits <= 8) {
-            MemoryDc dc(s.Handle.Get());
+            TMemoryDC dc(s.Handle.Get());
             SetDIBColorTable(dc.Get(), 0, 1u << bits, bi.Colors);
         }
     }
@@ -695,11 +669,11 @@ void TBitmap::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& 
     AData = nullptr;
     APalette = nullptr;
     if (!section_) return;
-    ScreenDc screen;
+    TScreenDC screen;
     rtl::UniqueBitmap ddb(CreateCompatibleBitmap(screen.Get(), width_, height_));
     if (!ddb) throw rtl::EOutOfResources(L"Out of system resources");
     {
-        MemoryDc target(ddb.Get());
+        TMemoryDC target(ddb.Get());
         BitBlt(target.Get(), 0, 0, width_, height_, canvas_.Handle(), 0, 0, SRCCOPY);
     }
     if (bitCount_ <= 8) APalette = CopyPaletteHandle(Palette());
@@ -740,7 +714,7 @@ void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
                 std::memcpy(base + (height_ - 1 - r) * stride, tmp.data(), stride);
             }
         }
-        MemoryDc pmDc(pm.Handle.Get());
+        TMemoryDC pmDc(pm.Handle.Get());
         AlphaBlend(dst, Rect.left, Rect.top, w, h, pmDc.Get(), 0, 0, width_, height_, blend);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ public:
     POINT PenPos();
     void TextOut(int X, int Y, const std::wstring& Text);
     void TextRect(const RECT& Rect, int X, int Y, const std::wstring& Text);
+    // DrawTextW with its flags (DT_WORDBREAK, DT_END_ELLIPSIS, DT_CALCRECT ...); Rect takes the
+    // measured rectangle with DT_CALCRECT. Gives the text's height.
+    int DrawText(const std::wstring& Text, RECT& Rect, UINT Flags);
     SIZE TextExtent(const std::wstring& Text);
     int TextWidth(const std::wstring& Text) { return TextExtent(Text).cx; }
     int TextHeight(const std::wstring& Text) { return TextExtent(Text).cy; }
@@ -154,7 +158,8 @@ private:
     TBrush madeBrush_;
     TFont madeFont_;
     rtl::UniqueGdiObject penObj_, brushObj_, fontObj_;
-    HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
+    // Declared after the objects, so the context gets its own objects back before ours are deleted.
+    std::optional<rtl::ScopedSelect> penSel_, brushSel_, fontSel_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -262,8 +267,7 @@ protected:
 private:
     TBitmap& owner_;
     rtl::UniqueDc memDc_;
-    HGDIOBJ oldBitmap_ = nullptr;
-    HPALETTE oldPalette_ = nullptr;
+    std::optional<rtl::ScopedSelect> bitmapSel_;
 };
 
 // A bitmap held as a DIB section (bottom-up unless adopted top-down). A bitmap of width or height 0 has no section.

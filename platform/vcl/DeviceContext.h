@@ -1,0 +1,76 @@
+#pragma once
+// Device contexts as scopes: the screen's, a window's, a paint's (BeginPaint/EndPaint) and a memory
+// context with one bitmap selected. Each releases what it took when it ends.
+#include <windows.h>
+
+#include "platform/rtl/Handles.h"
+
+namespace vcl {
+
+// Selects a palette and selects the previous one back when it goes out of scope.
+class ScopedSelectPalette {
+public:
+    ScopedSelectPalette(HDC dc, HPALETTE palette, bool background) noexcept
+        : dc_(dc), old_(palette ? SelectPalette(dc, palette, background) : nullptr) {}
+    ScopedSelectPalette(const ScopedSelectPalette&) = delete;
+    ScopedSelectPalette& operator=(const ScopedSelectPalette&) = delete;
+    ~ScopedSelectPalette() {
+        if (old_) SelectPalette(dc_, old_, TRUE);
+    }
+
+private:
+    HDC dc_;
+    HPALETTE old_;
+};
+
+// GetDC/ReleaseDC of a window (the whole screen for none). Raises EOutOfResources when none is given.
+class TWindowDC {
+public:
+    explicit TWindowDC(HWND Window);
+    ~TWindowDC() { ReleaseDC(window_, dc_); }
+    TWindowDC(const TWindowDC&) = delete;
+    TWindowDC& operator=(const TWindowDC&) = delete;
+    HDC Get() const noexcept { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+class TScreenDC : public TWindowDC {
+public:
+    TScreenDC() : TWindowDC(nullptr) {}
+};
+
+// BeginPaint/EndPaint of a window; a paint message with a context already given (WM_PRINTCLIENT, a
+// parent painting its windowless children) uses that one and paints the whole client area.
+class TPaintDC {
+public:
+    TPaintDC(HWND Window, HDC Given);
+    ~TPaintDC();
+    TPaintDC(const TPaintDC&) = delete;
+    TPaintDC& operator=(const TPaintDC&) = delete;
+    HDC Get() const noexcept { return dc_; }
+    const RECT& PaintRect() const noexcept { return ps_.rcPaint; }
+
+private:
+    HWND window_;
+    HDC dc_;
+    bool begun_ = false;
+    PAINTSTRUCT ps_{};
+};
+
+// A memory context compatible with Compatible (the screen for none), with Bitmap selected while it lives.
+class TMemoryDC {
+public:
+    explicit TMemoryDC(HGDIOBJ Bitmap, HDC Compatible = nullptr);
+    TMemoryDC(const TMemoryDC&) = delete;
+    TMemoryDC& operator=(const TMemoryDC&) = delete;
+    HDC Get() const noexcept { return dc_.Get(); }
+
+private:
+    rtl::UniqueDc dc_;
+    rtl::ScopedSelect select_;
+};
+
+}  // namespace vcl
