@@ -29,6 +29,10 @@ start)
         if [ "$kind" = null ]; then
             wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$log" 2>&1
         fi
+        if [ "$kind" != null ]; then
+            # No window manager runs on Xvfb: unmanaged windows keep Wine from waiting for one on every hide.
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$log" 2>&1
+        fi
         if [ "$kind" = x11-144 ]; then
             # Wine takes the desktop's density from the current hardware profile.
             wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \

@@ -26,6 +26,8 @@ HINSTANCE CodeModule() noexcept {
     return self;
 }
 
+constexpr UINT kUtilClassStyleMark = 0x80000000u;
+
 const wchar_t* ClassFor(UINT style, WNDPROC proc) {
     if (!registeredClasses) registeredClasses = new std::map<UINT, std::wstring>;
     auto it = registeredClasses->find(style);
@@ -34,7 +36,7 @@ const wchar_t* ClassFor(UINT style, WNDPROC proc) {
     wsprintfW(name, L"TorvelVcl.%p.%X", static_cast<void*>(CodeModule()), style);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.style = style;
+    wc.style = style & ~kUtilClassStyleMark;
     wc.lpfnWndProc = proc;
     wc.hInstance = CodeModule();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -51,6 +53,44 @@ void ForgetWindow(HWND wnd) noexcept {
 bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
+
+namespace {
+LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+        if (!liveWindows) liveWindows = new std::vector<HWND>;
+        liveWindows->push_back(hwnd);
+    }
+    auto* target = reinterpret_cast<IWindowTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!target) return DefWindowProcW(hwnd, msg, wp, lp);
+    TMessage message{msg, wp, lp, 0};
+    try {
+        target->WindowMessage(message);
+    } catch (...) {
+        HandleWindowException(nullptr);
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        ForgetWindow(hwnd);
+    }
+    return message.Result;
+}
+
+// The utility windows' class: a style no control class uses.
+constexpr UINT kUtilClassStyle = kUtilClassStyleMark;
+}  // namespace
+
+HWND AllocateHWnd(IWindowTarget* Target) {
+    const wchar_t* cls = ClassFor(kUtilClassStyle, &UtilWindowProcedure);
+    HWND wnd = CreateWindowExW(0, cls, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, CodeModule(), Target);
+    if (!wnd) rtl::RaiseLastOSError(L"CreateWindowEx");
+    return wnd;
+}
+
+void DeallocateHWnd(HWND Window) noexcept {
+    if (Window) DestroyWindow(Window);
+}
 
 void UnregisterControlClasses() noexcept {
     if (!registeredClasses) return;

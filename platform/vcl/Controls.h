@@ -363,6 +363,17 @@ private:
     TControlCanvas canvas_;
 };
 
+// A hidden window whose messages go to Target (timers and other windowless helpers); WM_NCDESTROY
+// tells the target that the window is gone, also when the layer's release destroys it.
+class IWindowTarget {
+public:
+    virtual void WindowMessage(TMessage& Message) = 0;
+protected:
+    ~IWindowTarget() = default;
+};
+HWND AllocateHWnd(IWindowTarget* Target);
+void DeallocateHWnd(HWND Window) noexcept;
+
 // Every window class this layer registered is unregistered (after all its windows are gone).
 void UnregisterControlClasses() noexcept;
 // Destroys every window of this layer still alive (windows of freed forms are already gone).
