@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ float GetUiScale() { return State().Scale; }
 
 void SetUiScale(float aScale) {
     TModuleState& s = State();
+    // The host passes the factor: one that cannot scale anything is refused and the last valid one stays.
+    if (!std::isfinite(aScale) || aScale <= 0.0f) return;
     if (aScale == s.Scale) return;
     s.Scale = aScale;
     // A form may unregister while rescaling; walk a copy.

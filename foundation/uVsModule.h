@@ -20,7 +20,8 @@ protected:
 };
 
 float GetUiScale();
-// Stores a new factor and rescales every live form once, in registration order; the same value does nothing.
+// Stores a new factor and rescales every live form once, in registration order; the same value does nothing,
+// and so does a factor that is zero, negative, NaN or infinite.
 void SetUiScale(float aScale);
 void RegisterScalableForm(IVsScalableForm* aForm);
 void UnregisterScalableForm(IVsScalableForm* aForm);

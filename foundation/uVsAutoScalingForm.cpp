@@ -1,0 +1,65 @@
+#include "foundation/uVsAutoScalingForm.h"
+
+#include <cmath>
+
+int VsScaledPPI(int aPPI, float aScale) noexcept {
+    return static_cast<int>(std::lrint(static_cast<long double>(aPPI) * aScale));
+}
+
+TVsAutoScalingForm::TVsAutoScalingForm(vcl::TComponent* aOwner) : vcl::TForm(aOwner) {
+    RecordOrigin();
+    RegisterScalableForm(this);
+}
+
+TVsAutoScalingForm::~TVsAutoScalingForm() { UnregisterScalableForm(this); }
+
+void TVsAutoScalingForm::RecordOrigin() noexcept {
+    theOrgWidth = Width();
+    theOrgHeight = Height();
+    theOrgPPI = PixelsPerInch();
+}
+
+void TVsAutoScalingForm::Loaded() {
+    vcl::TForm::Loaded();
+    RecordOrigin();
+}
+
+void TVsAutoScalingForm::ApplyScale() {
+    const int current = PixelsPerInch();
+    const int target = VsScaledPPI(vcl::Screen->MonitorFromRect(BoundsRect()).PixelsPerInch, GetUiScale());
+    if (target == current) return;
+    if (OnBeforeMonitorDpiChanged) OnBeforeMonitorDpiChanged(this, current, target);
+    ScaleForPPI(target);
+    if (OnAfterMonitorDpiChanged) OnAfterMonitorDpiChanged(this, current, target);
+}
+
+void TVsAutoScalingForm::DoShow() {
+    ApplyScale();
+    vcl::TForm::DoShow();
+}
+
+void TVsAutoScalingForm::Dispatch(vcl::TMessage& Message) {
+    static constexpr vcl::TMessageEntry<TVsAutoScalingForm> map[] = {
+        {vcl::WM_DPICHANGED_MESSAGE, &TVsAutoScalingForm::WMDpiChanged}};
+    if (!vcl::DispatchMap(map, this, Message)) vcl::TForm::Dispatch(Message);
+}
+
+void TVsAutoScalingForm::WMDpiChanged(vcl::TMessage& Message) {
+    const float scale = GetUiScale();
+    const int y = VsScaledPPI(HIWORD(Message.WParam), scale);
+    const int x = VsScaledPPI(LOWORD(Message.WParam), scale);
+    vcl::TMessage changed = Message;
+    changed.WParam = MAKEWPARAM(x, y);
+    RECT suggested{};
+    if (Message.LParam) {
+        // The system's rectangle stays as it was; the form's handler gets a copy.
+        suggested = *reinterpret_cast<const RECT*>(Message.LParam);
+        if (!IsSizeable() && theOrgPPI > 0) {
+            suggested.right = suggested.left + MulDiv(theOrgWidth, x, theOrgPPI);
+            suggested.bottom = suggested.top + MulDiv(theOrgHeight, y, theOrgPPI);
+        }
+        changed.LParam = reinterpret_cast<LPARAM>(&suggested);
+    }
+    vcl::TForm::WMDpiChanged(changed);
+    Message.Result = changed.Result;
+}
