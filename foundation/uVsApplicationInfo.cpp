@@ -11,6 +11,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 
@@ -54,6 +55,110 @@ std::optional<std::pair<int, int>> ParseVersion(const std::wstring& aName) {
     auto minor = StrictNumber(std::wstring_view(aName).substr(dot + 1));
     if (!major || !minor) return std::nullopt;
     return std::make_pair(*major, *minor);
+}
+
+// Registry access of the placement reads and of the save.
+constexpr REGSAM kPlacementRead = 0x2001F;
+constexpr REGSAM kPlacementWrite = 0x20006;
+const wchar_t kWindowSizes[] = L"Window Sizes";
+
+// A stored value that cannot be used counts as missing.
+struct EPlacementMissing {};
+
+int32_t StoredInteger(const TVsRegistry& aReg, const wchar_t* aName) {
+    if (aReg.GetDataType(aName) != vcl::TRegDataType::rdInteger) throw EPlacementMissing{};
+    return aReg.ReadInteger(aName);
+}
+
+// Value x aPPI / 96 (MulDiv's rounding); a result outside 32 bits counts as missing.
+int FromStored(int32_t aValue, int aPPI) {
+    int64_t scaled = (int64_t(aValue) * aPPI * 2 + (aValue < 0 ? -96 : 96)) / 192;
+    if (scaled < INT32_MIN || scaled > INT32_MAX) throw EPlacementMissing{};
+    return static_cast<int>(scaled);
+}
+
+RECT WorkAreaNearest(vcl::TForm* aForm) {
+    return vcl::Screen->MonitorFromWindow(aForm->Handle()).WorkareaRect;
+}
+
+void CentreOnMonitor(vcl::TForm* aForm) noexcept {
+    try {
+        RECT work = WorkAreaNearest(aForm);
+        int left = work.left + (work.right - work.left - aForm->Width()) / 2;
+        int top = work.top + (work.bottom - work.top - aForm->Height()) / 2;
+        aForm->SetBounds(left, top, aForm->Width(), aForm->Height());
+    } catch (...) {
+    }
+}
+
+// Keeps a window of that size from lying wholly beside the work area; its top left stays on it too,
+// so a window larger than the area keeps its caption reachable.
+void ClampToWorkArea(LONG& aLeft, LONG& aTop, int aWidth, int aHeight, const RECT& aWork) noexcept {
+    if (aLeft + aWidth < aWork.left) aLeft = aWork.left;
+    if (aLeft >= aWork.right) aLeft = aWork.right - aWidth;
+    if (aTop + aHeight < aWork.top) aTop = aWork.top;
+    if (aTop >= aWork.bottom) aTop = aWork.bottom - aHeight;
+    if (aLeft < aWork.left && aLeft + aWidth > aWork.left && aWidth > aWork.right - aWork.left) aLeft = aWork.left;
+    if (aTop < aWork.top && aTop + aHeight > aWork.top && aHeight > aWork.bottom - aWork.top) aTop = aWork.top;
+}
+
+enum class TPlacementRead { Rect, Dims };
+
+// Reads the placement in the open key of aReg; false when nothing was applied because the state read was 0
+// and a value was missing, so the caller centres the form.
+bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, bool aAllowMinimized) {
+    int32_t state = 0;
+    try {
+        state = StoredInteger(aReg, L"WindowState");
+        if (state == 2) {
+            PostMessageW(aForm->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            return true;
+        }
+        if (state != 0) {
+            if (aAllowMinimized && state == 1) aForm->SetWindowState(vcl::wsMinimized);
+            return true;
+        }
+        const bool sizeable = aForm->IsSizeable();
+        const int32_t storedWidth = StoredInteger(aReg, L"Width");
+        const int32_t storedHeight = StoredInteger(aReg, L"Height");
+        if (storedWidth <= 0 || storedHeight <= 0) throw EPlacementMissing{};
+        if (aWhat == TPlacementRead::Dims) {
+            aForm->SetWindowState(vcl::wsNormal);
+            if (sizeable) {
+                const int ppi = aForm->PixelsPerInch();
+                aForm->SetBounds(aForm->Left(), aForm->Top(), FromStored(storedWidth, ppi), FromStored(storedHeight, ppi));
+            }
+            return true;
+        }
+        POINT centre{StoredInteger(aReg, L"Monitor Center X"), StoredInteger(aReg, L"Monitor Center Y")};
+        const int32_t storedLeft = StoredInteger(aReg, L"Left");
+        const int32_t storedTop = StoredInteger(aReg, L"Top");
+        // A monitor that is gone gives way to the nearest one that exists.
+        vcl::TMonitor monitor = vcl::Screen->MonitorFromPoint(centre);
+        aForm->SetWindowState(vcl::wsNormal);
+        const int ppi = monitor.PixelsPerInch;
+        int left = FromStored(storedLeft, ppi), top = FromStored(storedTop, ppi);
+        int width = sizeable ? FromStored(storedWidth, ppi) : MulDiv(aForm->Width(), ppi, aForm->PixelsPerInch());
+        int height = sizeable ? FromStored(storedHeight, ppi) : MulDiv(aForm->Height(), ppi, aForm->PixelsPerInch());
+        RECT work = monitor.WorkareaRect;
+        HWND wnd = aForm->Handle();
+        HWND parent = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
+        POINT p{left, top};
+        if (parent) MapWindowPoints(parent, HWND_DESKTOP, &p, 1);
+        ClampToWorkArea(p.x, p.y, width, height, work);
+        if (parent) MapWindowPoints(HWND_DESKTOP, parent, &p, 1);
+        if (sizeable)
+            aForm->SetBounds(p.x, p.y, width, height);
+        else
+            aForm->SetBounds(p.x, p.y, aForm->Width(), aForm->Height());
+        return true;
+    } catch (...) {
+        return state != 0;
+    }
+}
+
+std::wstring PlacementKey(const std::wstring& aRegKey, vcl::TForm* aForm) {
+    return L"\\" + aRegKey + L"\\" + kWindowSizes + L"\\" + aForm->Name();
 }
 
 std::wstring NewGuidText() {
@@ -219,6 +324,66 @@ bool TVsApplicationInfo::OpenAppRootKey(TVsRegistry& aReg, const std::wstring& a
 void TVsApplicationInfo::GetProductVersion(const std::wstring& aFileName, uint16_t& aMajor, uint16_t& aMinor,
                                            uint16_t& aRelease, uint16_t& aBuild) {
     ::GetProductVersion(aFileName, aMajor, aMinor, aRelease, aBuild);
+}
+
+void TVsApplicationInfo::SaveWindowRect(vcl::TForm* aForm, const std::wstring& aRegKey) {
+    TVsRegistry reg(kPlacementWrite);
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(PlacementKey(aRegKey, aForm), true))
+        throw vcl::ERegistryException(L"Failed to create key " + aRegKey);
+    const int ppi = aForm->PixelsPerInch();
+    reg.WriteInteger(L"Left", MulDiv(aForm->Left(), 96, ppi));
+    reg.WriteInteger(L"Top", MulDiv(aForm->Top(), 96, ppi));
+    reg.WriteInteger(L"Width", MulDiv(aForm->Width(), 96, ppi));
+    reg.WriteInteger(L"Height", MulDiv(aForm->Height(), 96, ppi));
+    reg.WriteInteger(L"WindowState", static_cast<int32_t>(aForm->WindowState()));
+    RECT work = WorkAreaNearest(aForm);
+    reg.WriteInteger(L"Monitor Center X", work.left + (work.right - work.left) / 2);
+    reg.WriteInteger(L"Monitor Center Y", work.top + (work.bottom - work.top) / 2);
+}
+
+namespace {
+void ReadPlacement(vcl::TForm* aForm, const std::wstring& aKey, TPlacementRead aWhat, bool aAllowMinimized) noexcept {
+    bool applied = false;
+    try {
+        TVsRegistry reg(kPlacementRead);
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        if (reg.OpenKey(aKey, false)) applied = ApplyPlacement(reg, aForm, aWhat, aAllowMinimized);
+    } catch (...) {
+    }
+    if (!applied) CentreOnMonitor(aForm);
+}
+}  // namespace
+
+void TVsApplicationInfo::JustReadWindowRect(vcl::TForm* aForm, const std::wstring& aRegKey) noexcept {
+    ReadPlacement(aForm, PlacementKey(aRegKey, aForm), TPlacementRead::Rect, true);
+}
+
+void TVsApplicationInfo::JustReadWindowDims(vcl::TForm* aForm, const std::wstring& aRegKey) noexcept {
+    ReadPlacement(aForm, PlacementKey(aRegKey, aForm), TPlacementRead::Dims, true);
+}
+
+void TVsApplicationInfo::ReadWindowRect(vcl::TForm* aForm, const std::wstring& aBaseRegKey,
+                                        bool aAllowMinimized) noexcept {
+    std::wstring key;
+    try {
+        TVsRegistry reg(kPlacementRead);
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        std::wstring version;
+        if (reg.OpenAppRootKey(L"\\" + aBaseRegKey, version, theVersionMajor, theVersionMinor)) {
+            const std::wstring base = L"\\" + aBaseRegKey + L"\\";
+            if (version != theBaseVersion)
+                reg.MoveKey(base + version + L"\\" + kWindowSizes, base + theBaseVersion + L"\\" + kWindowSizes, false);
+            key = aBaseRegKey + L"\\" + theBaseVersion;
+        }
+    } catch (...) {
+        key.clear();
+    }
+    if (key.empty()) {
+        CentreOnMonitor(aForm);
+        return;
+    }
+    ReadPlacement(aForm, PlacementKey(key, aForm), TPlacementRead::Rect, aAllowMinimized);
 }
 
 TVsApplicationInfo* VsApplicationInfo() noexcept { return gApplicationInfo; }

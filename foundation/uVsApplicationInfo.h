@@ -9,6 +9,10 @@
 #include "foundation/uVsCodePage.h"
 #include "foundation/uVsLogger.h"
 #include "foundation/uVsWindows.h"
+
+namespace vcl {
+class TForm;
+}
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -91,6 +95,15 @@ public:
 
     static void GetProductVersion(const std::wstring& aFileName, uint16_t& aMajor, uint16_t& aMinor, uint16_t& aRelease,
                                   uint16_t& aBuild);
+
+    // Window placement under HKEY_CURRENT_USER\aRegKey\Window Sizes\<form name>, in pixels at 96 PPI.
+    // Writes let registry errors pass; reads never raise and centre the form on its monitor when
+    // nothing usable is stored.
+    void SaveWindowRect(vcl::TForm* aForm, const std::wstring& aRegKey);
+    void JustReadWindowRect(vcl::TForm* aForm, const std::wstring& aRegKey) noexcept;
+    void JustReadWindowDims(vcl::TForm* aForm, const std::wstring& aRegKey) noexcept;
+    // The key of the running version under aBaseRegKey, or else a copy of the newest older version's placements.
+    void ReadWindowRect(vcl::TForm* aForm, const std::wstring& aBaseRegKey, bool aAllowMinimized) noexcept;
 
 protected:
     // For tests that need a particular running version.

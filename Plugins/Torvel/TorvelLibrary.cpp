@@ -10,6 +10,7 @@
 #include "Plugins/Torvel/uTorvelPlugin.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/rtl/ExceptionInfo.h"
+#include "platform/vcl/Controls.h"
 
 namespace {
 
@@ -51,7 +52,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE aInstance, DWORD aReason, LPVOID aReser
             return TRUE;
         case DLL_PROCESS_DETACH:
             // At process exit other threads are gone and their locks may be held: leave it to the system.
-            if (!aReserved) FinalizeTorvelLibrary();
+            if (!aReserved) {
+                // Finalize released every window; one left by a host that skipped it is not destroyed here.
+                vcl::OrphanWindows();
+                FinalizeTorvelLibrary();
+            }
             return TRUE;
         default:
             return TRUE;

@@ -64,6 +64,8 @@ TKvpResult TTorvelPlugin::DoFinalize() {
         TorvelLangModule = nullptr;
         delete module;
     }
+    // The host may unload the library after this call: no window or timer of ours may outlive it.
+    vcl::ReleaseWindows();
     return TKvpPluginBase::DoFinalize();
 }
 

@@ -66,7 +66,7 @@ LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     if (!target) return DefWindowProcW(hwnd, msg, wp, lp);
     TMessage message{msg, wp, lp, 0};
     try {
-        target->WindowMessage(message);
+        if (!target->WindowMessage(message)) message.Result = DefWindowProcW(hwnd, msg, wp, lp);
     } catch (...) {
         HandleWindowException(nullptr);
     }
@@ -109,6 +109,8 @@ void DestroyRemainingWindows() noexcept {
 }
 
 void OrphanWindows() noexcept { orphanWindows = true; }
+
+bool WindowsOrphaned() noexcept { return orphanWindows; }
 
 void HandleWindowException(rtl::TPersistent* Sender) noexcept {
     if (Application)
@@ -796,7 +798,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!handle_) {
         int oldW = Width(), oldH = Height();
         TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-        if (oldW != AWidth || oldH != AHeight) AnchorChildren(oldW, oldH);
+        if (oldW != AWidth || oldH != AHeight) {
+            AnchorChildren(oldW, oldH);
+            Realign();
+        }
         return;
     }
     if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;

@@ -367,7 +367,8 @@ private:
 // tells the target that the window is gone, also when the layer's release destroys it.
 class IWindowTarget {
 public:
-    virtual void WindowMessage(TMessage& Message) = 0;
+    // False leaves the message to the system's default handling.
+    virtual bool WindowMessage(TMessage& Message) = 0;
 protected:
     ~IWindowTarget() = default;
 };
@@ -381,6 +382,7 @@ void DestroyRemainingWindows() noexcept;
 // From now on a control being freed leaves its window to the system instead of destroying it: used
 // only when the library is unloaded without Finalize, where no window may be destroyed.
 void OrphanWindows() noexcept;
+bool WindowsOrphaned() noexcept;
 
 // Exceptions that reach a window procedure: the application's handler, else the crash reporter.
 void HandleWindowException(rtl::TPersistent* Sender) noexcept;

@@ -162,11 +162,11 @@ void TTimer::UpdateTimer() {
     }
 }
 
-void TTimer::WindowMessage(TMessage& Message) {
+bool TTimer::WindowMessage(TMessage& Message) {
     switch (Message.Msg) {
-        case WM_TIMER: Timer(); break;
-        case WM_NCDESTROY: window_ = nullptr; break;
-        default: Message.Result = DefWindowProcW(window_, Message.Msg, Message.WParam, Message.LParam);
+        case WM_TIMER: Timer(); return true;
+        case WM_NCDESTROY: window_ = nullptr; return false;
+        default: return false;
     }
 }
 

@@ -72,7 +72,7 @@ protected:
     virtual void Timer();
 
 private:
-    void WindowMessage(TMessage& Message) override;
+    bool WindowMessage(TMessage& Message) override;
     void UpdateTimer();
 
     bool enabled_ = true;

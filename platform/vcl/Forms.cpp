@@ -44,7 +44,7 @@ void FinalizeVcl() noexcept {
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
-    UnregisterControlClasses();
+    if (!WindowsOrphaned()) UnregisterControlClasses();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+std::vector<std::wstring> journal;
+
+// Records its own WM_DESTROY through a row of its own message map, then chains to its parent class.
+template <typename Base>
+class TDestroyRecorder : public Base {
+public:
+    explicit TDestroyRecorder(vcl::TComponent* AOwner, const wchar_t* AName) : Base(AOwner) { this->SetName(AName); }
+
+protected:
+    void Dispatch(vcl::TMessage& Message) override {
+        static constexpr vcl::TMessageEntry<TDestroyRecorder> map[] = {{WM_DESTROY, &TDestroyRecorder::WMDestroy}};
+        if (!vcl::DispatchMap(map, this, Message)) Base::Dispatch(Message);
+    }
+
+private:
+    void WMDestroy(vcl::TMessage& Message) {
+        journal.push_back(L"destroy " + this->Name());
+        Base::Dispatch(Message);
+    }
+};
+
+// Fills its bounds with one colour.
+class TSwatch : public vcl::TGraphicControl {
+public:
+    TSwatch(vcl::TWinControl* AParent, RECT R, vcl::TColor C) : vcl::TGraphicControl(AParent), colour(C) {
+        SetBounds(R.left, R.top, R.right - R.left, R.bottom - R.top);
+        SetParent(AParent);
+    }
+    vcl::TColor colour;
+
+protected:
+    void Paint() override {
+        Canvas().Brush().Color = colour;
+        Canvas().FillRect(ClientRect());
+    }
+};
+
+class ControlLayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        journal.clear();
+        vcl::InitializeVcl();
+    }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
+};
+
+TEST_F(ControlLayerTest, AFormAndItsControlsSeeTheirOwnDestructionWhileWhole) {
+    auto* form = new TDestroyRecorder<vcl::TForm>(vcl::Application, L"Form");
+    auto* child = new TDestroyRecorder<vcl::TCustomControl>(form, L"Child");
+    child->SetParent(form);
+    HWND wnd = form->Handle();
+    ASSERT_TRUE(child->HandleAllocated());
+    delete form;
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(journal, (std::vector<std::wstring>{L"destroy Form", L"destroy Child"}));
+}
+
+TEST_F(ControlLayerTest, ANewWindowKeepsTheControlsState) {
+    auto* form = new vcl::TForm(vcl::Application);
+    auto* button = new vcl::TButton(form);
+    button->SetParent(form);
+    button->SetBounds(7, 9, 60, 20);
+    button->SetCaption(L"Go");
+    button->SetEnabled(false);
+    HWND old = button->Handle();
+    form->RecreateWnd();
+    ASSERT_TRUE(button->HandleAllocated());
+    EXPECT_FALSE(IsWindow(old));
+    RECT r;
+    GetWindowRect(button->Handle(), &r);
+    MapWindowPoints(HWND_DESKTOP, form->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 7);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    EXPECT_FALSE(IsWindowEnabled(button->Handle()));
+    wchar_t text[8] = {};
+    GetWindowTextW(button->Handle(), text, 8);
+    EXPECT_STREQ(text, L"Go");
+}
+
+TEST_F(ControlLayerTest, WindowlessChildrenArePaintedByTheirParentInZOrder) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetColor(vcl::clWhite);
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetBounds(0, 0, 60, 40);
+    new TSwatch(form, {5, 5, 30, 30}, vcl::clRed);
+    new TSwatch(form, {20, 10, 50, 35}, vcl::clBlue);
+    auto* hidden = new TSwatch(form, {0, 0, 10, 10}, vcl::clLime);
+    hidden->SetVisible(false);
+
+    vcl::TBitmap target;
+    target.SetPixelFormat(vcl::pf32bit);
+    target.SetSize(60, 40);
+    HDC dc = target.Canvas().Handle();
+    SendMessageW(form->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(form->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    struct {
+        POINT p;
+        COLORREF c;
+    } expected[] = {{{2, 2}, RGB(255, 255, 255)}, {{10, 10}, RGB(255, 0, 0)}, {{25, 20}, RGB(0, 0, 255)},
+                    {{45, 32}, RGB(0, 0, 255)},   {{52, 37}, RGB(255, 255, 255)}};
+    for (auto& e : expected)
+        EXPECT_EQ(GetPixel(dc, e.p.x, e.p.y), e.c) << e.p.x << "," << e.p.y;
+}
+
+TEST_F(ControlLayerTest, AlignedChildrenShareTheClientAreaAndAnchorsFollowAResize) {
+    auto* parent = new vcl::TCustomControl(nullptr);
+    std::unique_ptr<vcl::TCustomControl> owner(parent);
+    parent->SetBounds(0, 0, 200, 100);
+    auto make = [&](vcl::TAlign a, RECT r) {
+        auto* c = new vcl::TBevel(parent);
+        c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        c->SetParent(parent);
+        c->SetAlign(a);
+        return c;
+    };
+    auto* top = make(vcl::alTop, {0, 0, 10, 20});
+    auto* right = make(vcl::alRight, {0, 0, 30, 10});
+    auto* client = make(vcl::alClient, {0, 0, 5, 5});
+    auto* anchored = make(vcl::alNone, {150, 70, 190, 90});
+    anchored->SetAnchors(vcl::akRight | vcl::akBottom);
+    auto* stretched = make(vcl::alNone, {10, 60, 100, 70});
+    stretched->SetAnchors(vcl::akLeft | vcl::akRight);
+
+    EXPECT_EQ(top->BoundsRect().right, 200);
+    EXPECT_EQ(right->BoundsRect().top, 20);
+    EXPECT_EQ(right->Left(), 170);
+    EXPECT_EQ(client->BoundsRect().right, 170);
+    EXPECT_EQ(client->Height(), 80);
+
+    parent->SetBounds(0, 0, 260, 130);
+    EXPECT_EQ(client->Width(), 230 - 0);
+    EXPECT_EQ(anchored->Left(), 210);
+    EXPECT_EQ(anchored->Top(), 100);
+    EXPECT_EQ(stretched->Width(), 150);
+}
+
+TEST_F(ControlLayerTest, ChangeScaleScalesPositionsSizesAndOwnFonts) {
+    auto* form = new vcl::TForm(vcl::Application);
+    auto* label = new vcl::TLabel(form);
+    label->SetParent(form);
+    label->SetAutoSize(false);
+    label->SetBounds(10, 21, 100, 13);
+    vcl::TFont font = label->Font();
+    font.Height = -10;
+    label->SetFont(font);
+    form->ScaleForPPI(144);
+    EXPECT_EQ(form->PixelsPerInch(), 144);
+    EXPECT_EQ(label->Left(), 15);
+    EXPECT_EQ(label->Top(), 32);  // 31.5 rounds away from zero
+    EXPECT_EQ(label->Width(), 150);
+    EXPECT_EQ(label->Font().Height, -15);
+}
+
+TEST_F(ControlLayerTest, TimersFireFromTheirWindowAndNoWindowOutlivesTheRelease) {
+    auto* form = new vcl::TForm(vcl::Application);
+    HWND formWnd = form->Handle();
+    auto* timer = new vcl::TTimer(form);
+    struct TCount {
+        int ticks = 0;
+        void Tick(rtl::TPersistent*) { ++ticks; }
+    } count;
+    timer->SetInterval(1);
+    timer->OnTimer = rtl::MakeMethod<&TCount::Tick>(&count);
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
+    HWND timerWnd = timer->WindowHandle();
+    ASSERT_TRUE(IsWindow(timerWnd));
+    MSG msg;
+    for (int i = 0; i < 100000 && count.ticks == 0 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++i) DispatchMessageW(&msg);
+    EXPECT_GT(count.ticks, 0);
+
+    vcl::ReleaseWindows();
+    EXPECT_FALSE(IsWindow(formWnd));
+    EXPECT_FALSE(IsWindow(timerWnd));
+    EXPECT_EQ(vcl::Screen->FormCount(), 0);
+}
+
+TEST_F(ControlLayerTest, ATimerNotOwnedByAFormIsStoppedByTheReleaseToo) {
+    vcl::TTimer timer(nullptr);
+    struct TNothing {
+        void Tick(rtl::TPersistent*) {}
+    } nothing;
+    timer.OnTimer = rtl::MakeMethod<&TNothing::Tick>(&nothing);
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    HWND wnd = timer.WindowHandle();
+    vcl::ReleaseWindows();
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(timer.WindowHandle(), nullptr);
+}
+
+}  // namespace
