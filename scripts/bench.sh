@@ -4,9 +4,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
-"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_export_plan bench_timestamp_sleep TorvelPlugin >/dev/null
+"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_export_plan bench_timestamp_sleep bench_forms TorvelPlugin >/dev/null
+# Forms are timed on a real display: Wine's X11 driver on a private Xvfb.
+"$root/scripts/xvfb.sh" start "$build"
 "$root/scripts/wine-prefix.sh" start "$build"
-trap '"$root/scripts/wine-prefix.sh" stop "$build"' EXIT
+"$root/scripts/wine-prefix.sh" start "$build" x11
+trap '"$root/scripts/wine-prefix.sh" stop "$build"; "$root/scripts/wine-prefix.sh" stop "$build" x11; "$root/scripts/xvfb.sh" stop "$build"' EXIT
 cd "$build"
 "$root/scripts/wine-exec.sh" bench/bench_png_decode.exe
 "$root/scripts/wine-exec.sh" bench/bench_png_draw.exe
@@ -14,3 +17,4 @@ cd "$build"
 "$root/scripts/wine-exec.sh" bench/bench_timestamp_sleep.exe
 mkdir -p out
 "$root/scripts/wine-exec.sh" bench/bench_export_plan.exe Torvel.plg out
+TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" bench/bench_forms.exe
