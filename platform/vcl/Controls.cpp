@@ -407,12 +407,24 @@ void TControl::SetText(const std::wstring& Value) {
     Perform(CM_TEXTCHANGED);
 }
 
-void TControl::SetFont(const TFont& Value) {
-    parentFont_ = false;
-    if (Value == font_) return;
-    font_ = Value;
-    Perform(CM_FONTCHANGED);
+// Font and colour share one rule: setting a value of the control's own ends taking the parent's;
+// taking the parent's again copies it at once.
+template <typename T>
+void TControl::SetOwn(T& Field, bool& FromParent, const T& Value, UINT Changed) {
+    FromParent = false;
+    if (Value == Field) return;
+    Field = Value;
+    Perform(Changed);
 }
+
+template <typename T>
+void TControl::TakeParents(T& Field, bool FromParent, const T& ParentValue, UINT Changed) {
+    if (!FromParent || Field == ParentValue) return;
+    Field = ParentValue;
+    Perform(Changed);
+}
+
+void TControl::SetFont(const TFont& Value) { SetOwn(font_, parentFont_, Value, CM_FONTCHANGED); }
 
 void TControl::SetParentFont(bool Value) {
     if (Value == parentFont_) return;
@@ -421,18 +433,10 @@ void TControl::SetParentFont(bool Value) {
 }
 
 void TControl::CMParentFontChanged(TMessage&) {
-    if (!parentFont_ || !parent_) return;
-    if (parent_->font_ == font_) return;
-    font_ = parent_->font_;
-    Perform(CM_FONTCHANGED);
+    if (parent_) TakeParents(font_, parentFont_, parent_->font_, CM_FONTCHANGED);
 }
 
-void TControl::SetColor(TColor Value) {
-    parentColor_ = false;
-    if (Value == color_) return;
-    color_ = Value;
-    Perform(CM_COLORCHANGED);
-}
+void TControl::SetColor(TColor Value) { SetOwn(color_, parentColor_, Value, CM_COLORCHANGED); }
 
 void TControl::SetParentColor(bool Value) {
     if (Value == parentColor_) return;
@@ -441,10 +445,7 @@ void TControl::SetParentColor(bool Value) {
 }
 
 void TControl::CMParentColorChanged(TMessage&) {
-    if (!parentColor_ || !parent_) return;
-    if (parent_->color_ == color_) return;
-    color_ = parent_->color_;
-    Perform(CM_COLORCHANGED);
+    if (parent_) TakeParents(color_, parentColor_, parent_->color_, CM_COLORCHANGED);
 }
 
 void TControl::Invalidate() {
@@ -1032,40 +1033,23 @@ void TWinControl::KeyPress(wchar_t& Key) {
     if (OnKeyPress) OnKeyPress(this, Key);
 }
 
-bool TWinControl::DoKeyDown(TMessage& Message) {
+bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     TForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyDown(Message)) return true;
-    WORD key = static_cast<WORD>(Message.WParam);
-    if (!(ControlStyle & csNoStdEvents)) {
-        KeyDown(key, KeyDataToShiftState(Message.LParam));
-        if (key == 0) return true;
-    }
-    Message.WParam = key;
-    return false;
-}
-
-bool TWinControl::DoKeyUp(TMessage& Message) {
-    TForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyUp(Message)) return true;
-    WORD key = static_cast<WORD>(Message.WParam);
-    if (!(ControlStyle & csNoStdEvents)) {
-        KeyUp(key, KeyDataToShiftState(Message.LParam));
-        if (key == 0) return true;
-    }
-    Message.WParam = key;
-    return false;
-}
-
-bool TWinControl::DoKeyPress(TMessage& Message) {
-    TForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview && form->DoKeyPress(Message)) return true;
-    wchar_t ch = static_cast<wchar_t>(Message.WParam);
-    if (!(ControlStyle & csNoStdEvents)) {
+    if (form && form != this && form->KeyPreview && form->DoKey(Message, Kind)) return true;
+    if (ControlStyle & csNoStdEvents) return false;
+    if (Kind == kkPress) {
+        wchar_t ch = static_cast<wchar_t>(Message.WParam);
         KeyPress(ch);
-        if (ch == 0) return true;
+        Message.WParam = ch;
+        return ch == 0;
     }
-    Message.WParam = ch;
-    return false;
+    WORD key = static_cast<WORD>(Message.WParam);
+    if (Kind == kkDown)
+        KeyDown(key, KeyDataToShiftState(Message.LParam));
+    else
+        KeyUp(key, KeyDataToShiftState(Message.LParam));
+    Message.WParam = key;
+    return key == 0;
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
@@ -1085,7 +1069,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
             return;
         }
     }
-    if (DoKeyDown(Message)) {
+    if (DoKey(Message, kkDown)) {
         Message.Result = 0;
         return;
     }
@@ -1093,7 +1077,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
 }
 
 void TWinControl::WMKeyUp(TMessage& Message) {
-    if (DoKeyUp(Message)) {
+    if (DoKey(Message, kkUp)) {
         Message.Result = 0;
         return;
     }
@@ -1101,7 +1085,7 @@ void TWinControl::WMKeyUp(TMessage& Message) {
 }
 
 void TWinControl::WMChar(TMessage& Message) {
-    if (DoKeyPress(Message)) {
+    if (DoKey(Message, kkPress)) {
         Message.Result = 0;
         return;
     }
@@ -1180,17 +1164,19 @@ void TWinControl::WMCtlColor(TMessage& Message) {
 
 // Notifications -------------------------------------------------------------------------------------------
 
-void TWinControl::CMFontChanged(TMessage& Message) {
-    TMessage m{CM_PARENTFONTCHANGED, 0, 0, 0};
+void TWinControl::NotifyChildren(UINT Msg) {
+    TMessage m{Msg, 0, 0, 0};
     for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
     Invalidate();
+}
+
+void TWinControl::CMFontChanged(TMessage& Message) {
+    NotifyChildren(CM_PARENTFONTCHANGED);
     Message.Result = 0;
 }
 
 void TWinControl::CMColorChanged(TMessage& Message) {
-    TMessage m{CM_PARENTCOLORCHANGED, 0, 0, 0};
-    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
-    Invalidate();
+    NotifyChildren(CM_PARENTCOLORCHANGED);
     Message.Result = 0;
 }
 
@@ -1218,9 +1204,7 @@ void TWinControl::CMTextChanged(TMessage& Message) {
 }
 
 void TWinControl::CMSysColorChange(TMessage& Message) {
-    TMessage m{CM_SYSCOLORCHANGE, 0, 0, 0};
-    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
-    Invalidate();
+    NotifyChildren(CM_SYSCOLORCHANGE);
     Message.Result = 0;
 }
 
@@ -1239,15 +1223,8 @@ void TGraphicControl::Dispatch(TMessage& Message) {
 void TGraphicControl::WMPaint(TMessage& Message) {
     HDC dc = reinterpret_cast<HDC>(Message.WParam);
     if (!dc) return;
-    canvas_.FreeContext();
-    canvas_.SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_.SetHandle(nullptr);
-        throw;
-    }
-    canvas_.SetHandle(nullptr);
+    TControlCanvas::TPaintScope scope(canvas_, dc);
+    Paint();
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
@@ -1255,15 +1232,8 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas
 TCustomControl::~TCustomControl() { canvas_.FreeContext(); }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    canvas_.FreeContext();
-    canvas_.SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_.SetHandle(nullptr);
-        throw;
-    }
-    canvas_.SetHandle(nullptr);
+    TControlCanvas::TPaintScope scope(canvas_, DC);
+    Paint();
 }
 
 void TCustomControl::Dispatch(TMessage& Message) {

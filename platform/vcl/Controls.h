@@ -172,6 +172,10 @@ private:
     void CMParentColorChanged(TMessage& Message);
     void CMHitTest(TMessage& Message);
     void WMCancelMode(TMessage& Message);
+    template <typename T>
+    void SetOwn(T& Field, bool& FromParent, const T& Value, UINT Changed);
+    template <typename T>
+    void TakeParents(T& Field, bool FromParent, const T& ParentValue, UINT Changed);
 
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -194,6 +198,21 @@ public:
     explicit TControlCanvas(TControl& Control) : control_(Control) {}
     ~TControlCanvas() override { FreeContext(); }
     void FreeContext() noexcept;
+
+    // The canvas bound to a paint context for one painting step.
+    class TPaintScope {
+    public:
+        TPaintScope(TControlCanvas& Canvas, HDC DC) : canvas_(Canvas) {
+            canvas_.FreeContext();
+            canvas_.SetHandle(DC);
+        }
+        ~TPaintScope() { canvas_.SetHandle(nullptr); }
+        TPaintScope(const TPaintScope&) = delete;
+        TPaintScope& operator=(const TPaintScope&) = delete;
+
+    private:
+        TControlCanvas& canvas_;
+    };
 
 protected:
     void CreateHandle() override;
@@ -284,10 +303,9 @@ protected:
     virtual void KeyPress(wchar_t& Key);
     virtual void DoEnter();
     virtual void DoExit();
-    // True when the key was taken (by the form's preview or by this control's handler).
-    bool DoKeyDown(TMessage& Message);
-    bool DoKeyUp(TMessage& Message);
-    bool DoKeyPress(TMessage& Message);
+    enum TKeyKind { kkDown, kkUp, kkPress };
+    // The form's preview first, then this control's handler; true when one of them took the key.
+    bool DoKey(TMessage& Message, TKeyKind Kind);
 
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
@@ -320,6 +338,8 @@ private:
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl) noexcept;
     void AnchorChildren(int OldWidth, int OldHeight);
+    // Sends Msg to every child, then repaints.
+    void NotifyChildren(UINT Msg);
     void UpdateShowing();
 
     HWND handle_ = nullptr;
