@@ -86,6 +86,16 @@ bool IsThemingActive() {
 
 bool ThemesInUse() { return library && LoadedForTheUnit() && IsThemingActive(); }
 
+void ReleaseThemeLibraryBeforeUnload() noexcept {
+    if (!library) return;
+    TVsLockGuard guard(library->lock);
+    library->useCount = 0;
+    library->firstUseDone = false;
+    library->loadedAtFirstUse = false;
+    ClearEntryPoints();
+    library->handle.Reset();
+}
+
 void InitializeThemeUnit() { library = std::make_unique<TThemeLibrary>(); }
 
 void FinalizeThemeUnit() noexcept {

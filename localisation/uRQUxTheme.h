@@ -37,6 +37,10 @@ bool IsThemingActive();
 // shows at the next paint. The first question loads the library for the unit.
 bool ThemesInUse();
 
+// Takes back every use and frees the library, so that nothing of it is left for the loader lock when
+// the host unloads the plug-in; the next question loads it again.
+void ReleaseThemeLibraryBeforeUnload() noexcept;
+
 // Unit start-up: the lock only; loading waits for the first question, away from the loader lock.
 void InitializeThemeUnit();
 // Unit end: takes back every use not yet released, then frees the lock.

@@ -2,6 +2,7 @@
 
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
+#include "localisation/uRQUxTheme.h"
 #include "platform/rtl/WideString.h"
 #include "platform/vcl/Forms.h"
 
@@ -66,6 +67,8 @@ TKvpResult TTorvelPlugin::DoFinalize() {
     }
     // The host may unload the library after this call: no window or timer of ours may outlive it.
     vcl::ReleaseWindows();
+    // Freeing a library from DllMain runs under the loader lock: it goes now, while the host still calls us.
+    uRQUxTheme::ReleaseThemeLibraryBeforeUnload();
     return TKvpPluginBase::DoFinalize();
 }
 

@@ -104,6 +104,18 @@ TEST_F(RQUxThemeTest, TheUnitsEndTakesBackEveryUse) {
     EXPECT_EQ(FilledEntryPoints(), std::vector<std::string>{});
 }
 
+TEST_F(RQUxThemeTest, ReleasedBeforeUnloadAndLoadedAgainOnTheNextQuestion) {
+    const bool inUse = ux::ThemesInUse();
+    ux::LoadThemeLibrary();
+    ux::ReleaseThemeLibraryBeforeUnload();
+    EXPECT_EQ(FilledEntryPoints(), std::vector<std::string>{});
+    EXPECT_FALSE(ux::IsThemingActive());
+    EXPECT_EQ(ux::ThemesInUse(), inUse);
+    if (LibraryExpected()) {
+        EXPECT_NE(ux::OpenThemeData, nullptr);
+    }
+}
+
 // Stand-ins for the two questions, to see which are asked.
 int appThemedCalls = 0, themeActiveCalls = 0;
 BOOL appThemed = FALSE, themeActive = FALSE;
