@@ -686,36 +686,10 @@ void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
     HDC src = canvas_.Handle();
     const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
     if (bitCount_ == 32 && alphaFormat_ != afIgnored) {
+        // Defined alpha is drawn as the pixels stand: whoever fills such a bitmap puts premultiplied
+        // colours in it (a picture assigned to it is drawn over transparent black).
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (alphaFormat_ == afPremultiplied) {
-            AlphaBlend(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, blend);
-            return;
-        }
-        // Straight alpha: blend from a premultiplied copy.
-        Section pm;
-        MakeSection(pm, width_, height_, 32, false, false, {});
-        GdiFlush();
-        const auto* in = static_cast<const uint8_t*>(bits_);
-        auto* out = static_cast<uint8_t*>(pm.Bits);
-        const size_t count = size_t(width_) * height_;
-        for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
-            const unsigned a = in[3];
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((in[c] * a + 127) / 255);
-            out[3] = static_cast<uint8_t>(a);
-        }
-        if (topDown_) {
-            // Rows of the copy are bottom-up; flip so both agree.
-            const size_t stride = size_t(width_) * 4;
-            auto* base = static_cast<uint8_t*>(pm.Bits);
-            std::vector<uint8_t> tmp(stride);
-            for (int r = 0; r < height_ / 2; ++r) {
-                std::memcpy(tmp.data(), base + r * stride, stride);
-                std::memcpy(base + r * stride, base + (height_ - 1 - r) * stride, stride);
-                std::memcpy(base + (height_ - 1 - r) * stride, tmp.data(), stride);
-            }
-        }
-        TMemoryDC pmDc(pm.Handle.Get());
-        AlphaBlend(dst, Rect.left, Rect.top, w, h, pmDc.Get(), 0, 0, width_, height_, blend);
+        AlphaBlend(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, blend);
         return;
     }
     if (Transparent()) {

@@ -557,6 +557,30 @@ TEST(PngImageAssign, ToBitmapWithAlphaHoldsThePictureDrawnOverTransparentBlack) 
     }
 }
 
+// Such a bitmap holds premultiplied colours: drawn, it looks like the picture drawn at the same place.
+TEST(PngImageAssign, ABitmapWithAlphaDrawsLikeThePicture) {
+    auto png = Load(RandomImage(6, 8, 9, 7, 54));
+    vcl::TBitmap bmp;
+    bmp.Assign(png.get());
+    auto drawnOverWhite = [](vcl::TGraphic& g) {
+        vcl::TBitmap target;
+        target.SetPixelFormat(vcl::pf32bit);
+        target.SetSize(g.Width(), g.Height());
+        target.Canvas().Brush().Color = vcl::clWhite;
+        target.Canvas().FillRect(RECT{0, 0, g.Width(), g.Height()});
+        target.Canvas().Draw(0, 0, g);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < g.Height(); ++y)
+            for (int x = 0; x < g.Width(); ++x) pixels.push_back(static_cast<uint32_t*>(target.ScanLine(y))[x]);
+        return pixels;
+    };
+    const std::vector<uint32_t> direct = drawnOverWhite(*png), viaBitmap = drawnOverWhite(bmp);
+    ASSERT_EQ(direct.size(), viaBitmap.size());
+    for (size_t i = 0; i < direct.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int(direct[i] >> shift & 0xFF), int(viaBitmap[i] >> shift & 0xFF), 2) << "pixel " << i;
+}
+
 // On the clipboard a picture with transparency is the picture drawn over black.
 TEST(PngImageAssign, ClipboardHoldsTransparentPicturesDrawnOverBlack) {
     const Bytes files[] = {

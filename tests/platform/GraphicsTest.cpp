@@ -192,7 +192,7 @@ TEST(Canvas, PenAndBrushFollowTheirSettings) {
     EXPECT_GT(c.TextHeight(L"Hg"), 0);
 }
 
-TEST(Bitmap, DrawBlendsStraightAlphaAndHonoursTransparentColour) {
+TEST(Bitmap, DrawBlendsDefinedAlphaAndHonoursTransparentColour) {
     TBitmap alpha;
     alpha.SetPixelFormat(pf32bit);
     alpha.SetSize(1, 1);
