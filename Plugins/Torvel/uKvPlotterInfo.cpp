@@ -2,21 +2,6 @@
 
 #include <memory>
 
-namespace {
-
-// Getters and setters cannot fail; Assign can, and then answers E_UNEXPECTED.
-template <typename F>
-HRESULT Guarded(F&& aCall) noexcept {
-    try {
-        aCall();
-        return S_OK;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
-}  // namespace
-
 TKvPlotterInfo::TKvPlotterInfo() = default;
 
 TKvPlotterInfo* TKvPlotterInfo::Copy(IKvPlotterInfo* aOther) {
@@ -35,7 +20,7 @@ bool TKvPlotterInfo::GetInterface(REFIID iid, void** out) noexcept {
 
 #define KV_PLOTTER_IMPLEMENT(Name, Type)                                       \
     HRESULT TKvPlotterInfo::Get##Name(Type* aValue) {                          \
-        return Guarded([&] {                                                   \
+        return rtl::SafeCall([&] {                                             \
             if (!aValue) throw rtl::EArgumentException(L"Get" #Name);          \
             *aValue = the##Name;                                               \
         });                                                                    \
@@ -48,7 +33,7 @@ KV_PLOTTER_FIELDS(KV_PLOTTER_IMPLEMENT)
 #undef KV_PLOTTER_IMPLEMENT
 
 HRESULT TKvPlotterInfo::Assign(IKvPlotterInfo* aSource) {
-    return Guarded([&] { AssignFrom(aSource); });
+    return rtl::SafeCall([&] { AssignFrom(aSource); });
 }
 
 // Field by field in order, straight into the fields: a failure part way keeps what was copied.

@@ -6,30 +6,32 @@
 
 namespace {
 
-// The host learns of a failure from the result code only: the status stays 0.
+// The host learns of a failure from the result code only: the status stays 0. Without a place for the result
+// the operation does not run at all, so a host that retries on the failed status does not get its work twice.
 template <typename F>
 HRESULT ResultGuard(TKvpResult* aResult, F&& aCall) noexcept {
-    try {
-        TKvpResult r = aCall();
-        if (!aResult) return E_UNEXPECTED;
-        *aResult = r;
-    } catch (...) {
-        crash::HandleException();
-        if (aResult) *aResult = vprException;
-    }
-    return S_OK;
+    if (!aResult) return E_UNEXPECTED;
+    return rtl::SafeCall([&] {
+        try {
+            *aResult = aCall();
+        } catch (...) {
+            crash::HandleException();
+            *aResult = vprException;
+        }
+    });
 }
 
-// Accessors answer E_UNEXPECTED on failure, with string and interface outputs left empty.
+// Accessors: the crash reporter sees the exception, then the interface's own mapping answers for it.
 template <typename F>
 HRESULT AccessorGuard(F&& aCall) noexcept {
-    try {
-        aCall();
-        return S_OK;
-    } catch (...) {
-        crash::HandleException();
-        return E_UNEXPECTED;
-    }
+    return rtl::SafeCall([&] {
+        try {
+            aCall();
+        } catch (...) {
+            crash::HandleException();
+            throw;
+        }
+    });
 }
 
 template <typename T, typename F>
@@ -94,8 +96,10 @@ HRESULT TKvpPluginBase::GetPlotterInfo(IKvPlotterInfo** aResult) {
 // ---- IKvPlugin: operations with a result ----------------------------------------------------
 
 HRESULT TKvpPluginBase::Initialize(BSTR aRegRoot, int32_t aLanguageId, IKalVex* aKalVex, TKvpResult* aResult) {
-    rtl::IntfPtr<IKalVex> held(aKalVex);
-    return ResultGuard(aResult, [&] { return DoInitialize(FromBstr(aRegRoot), aLanguageId, held.Get()); });
+    return ResultGuard(aResult, [&] {
+        rtl::IntfPtr<IKalVex> held(aKalVex);
+        return DoInitialize(FromBstr(aRegRoot), aLanguageId, held.Get());
+    });
 }
 HRESULT TKvpPluginBase::Finalize(TKvpResult* aResult) { return ResultGuard(aResult, [&] { return DoFinalize(); }); }
 HRESULT TKvpPluginBase::Configure(uint32_t aArg, TKvpResult* aResult) {
@@ -118,16 +122,18 @@ HRESULT TKvpPluginBase::RestoreConfig(uint32_t aArg1, uint8_t aArg2, TKvpResult*
 }
 HRESULT TKvpPluginBase::EnumExtensions(TKvpExtensionType aType, IKvEnumExtensionsCallback* aEnumCb,
                                        TKvpResult* aResult) {
-    rtl::IntfPtr<IKvEnumExtensionsCallback> held(aEnumCb);
-    return ResultGuard(aResult, [&] { return DoEnumExtensions(aType, held.Get()); });
+    return ResultGuard(aResult, [&] {
+        rtl::IntfPtr<IKvEnumExtensionsCallback> held(aEnumCb);
+        return DoEnumExtensions(aType, held.Get());
+    });
 }
 HRESULT TKvpPluginBase::IsMyFile(uint32_t aArg, TKvpResult* aResult) {
     return ResultGuard(aResult, [&] { return DoIsMyFile(aArg); });
 }
 HRESULT TKvpPluginBase::LoadFile(uint32_t aArg1, uint32_t aArg2, IUnknown* aIntf1, IUnknown* aIntf2, IUnknown* aIntf3,
                                  IUnknown* aIntf4, IUnknown* aIntf5, IUnknown* aIntf6, TKvpResult* aResult) {
-    rtl::IntfPtr<IUnknown> h1(aIntf1), h2(aIntf2), h3(aIntf3), h4(aIntf4), h5(aIntf5), h6(aIntf6);
     return ResultGuard(aResult, [&] {
+        rtl::IntfPtr<IUnknown> h1(aIntf1), h2(aIntf2), h3(aIntf3), h4(aIntf4), h5(aIntf5), h6(aIntf6);
         return DoLoadFile(aArg1, aArg2, h1.Get(), h2.Get(), h3.Get(), h4.Get(), h5.Get(), h6.Get());
     });
 }

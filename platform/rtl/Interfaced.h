@@ -44,6 +44,18 @@ private:
     ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }                        \
     ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
 
+// Runs the body of an interface operation: an exception that escapes it becomes E_UNEXPECTED, the interfaced
+// object's one answer for a failure, so that nothing unwinds into the caller.
+template <typename F>
+HRESULT SafeCall(F&& aBody) noexcept {
+    try {
+        aBody();
+        return S_OK;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
 // A counted reference to an interface.
 template <typename T>
 class IntfPtr {

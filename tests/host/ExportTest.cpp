@@ -14,6 +14,7 @@
 #include "tests/host/LoadedPlugin.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/VtableCall.h"
 
 namespace {
 
@@ -290,6 +291,25 @@ TEST_F(ExportTest, ThePlanFileIsReplacedOnlyByAWholeDocument) {
     TExport run = Export(Plan({}), target);
     EXPECT_EQ(run.Result, vprOK);
     EXPECT_EQ(run.Bytes.substr(0, 3), kBom);
+}
+
+// A host that passes no place for the result is refused before the export starts: no file, no host call.
+TEST_F(ExportTest, WithoutAPlaceForTheResultNothingIsExported) {
+    auto script = std::make_shared<THostScript>();
+    rtl::IntfPtr<IKalVex> host(new kvhost::TKalVex(script, false));
+    auto plugin = library_->Initialize(L"Software\\KalVex\\Plugins", 1033, host.Get());
+    const TPlan plan = Plan({Sheet(kFloat, kOnePane)});
+    rtl::IntfPtr<ISolution> solution(new kvhost::TSolution(script, plan));
+    const std::wstring path = dir_.File(L"plan.xml");
+    rtl::WideString target(path);
+    script->Forget();
+    EXPECT_EQ(testsupport::CallSlot(plugin.Get(), 30, 0u, stFile, target.Get(), solution.Get(),
+                                    static_cast<TKvpResult*>(nullptr)),
+              E_UNEXPECTED);
+    EXPECT_EQ(script->Calls(), std::vector<std::wstring>{});
+    EXPECT_EQ(ReadBytes(path), "(missing)");
+    TKvpResult ignored;
+    plugin->Finalize(&ignored);
 }
 
 TEST_F(ExportTest, EveryFailingHostCallIsSurvived) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Plugins/Torvel/uKvpPluginBase.h"
 #include "platform/rtl/WideString.h"
 #include "tests/support/CrashCapture.h"
@@ -95,6 +99,85 @@ TEST_F(PluginBaseTest, AccessorFormAnswersEUnexpectedWithEmptyOutputs) {
     // No place for the answer is a failure too, not a crash.
     EXPECT_EQ(p->GetName(nullptr), E_UNEXPECTED);
     EXPECT_EQ(p->GetApiVersion(nullptr), E_UNEXPECTED);
+}
+
+// Every result-form operation, overridden to note that it ran.
+class TRecordingPlugin : public TKvpPluginBase {
+public:
+    TRecordingPlugin() : TKvpPluginBase(L"Name", L"Title", 0x0900) {}
+    std::vector<std::string> ran;
+
+protected:
+    TKvpResult Ran(const char* aName) {
+        ran.push_back(aName);
+        return vprOK;
+    }
+    TKvpResult DoInitialize(const std::wstring&, int32_t, IKalVex*) override { return Ran("Initialize"); }
+    TKvpResult DoFinalize() override { return Ran("Finalize"); }
+    TKvpResult DoConfigure(uint32_t) override { return Ran("Configure"); }
+    TKvpResult DoAbout(uint32_t) override { return Ran("About"); }
+    TKvpResult DoLoadConfig(const std::wstring&, const std::wstring&) override { return Ran("LoadConfig"); }
+    TKvpResult DoSaveConfig(const std::wstring&) override { return Ran("SaveConfig"); }
+    TKvpResult DoBackupConfig(uint32_t) override { return Ran("BackupConfig"); }
+    TKvpResult DoRestoreConfig(uint32_t, uint8_t) override { return Ran("RestoreConfig"); }
+    TKvpResult DoEnumExtensions(TKvpExtensionType, IKvEnumExtensionsCallback*) override { return Ran("EnumExtensions"); }
+    TKvpResult DoIsMyFile(uint32_t) override { return Ran("IsMyFile"); }
+    TKvpResult DoLoadFile(uint32_t, uint32_t, IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown*) override {
+        return Ran("LoadFile");
+    }
+    TKvpResult DoSaveFile(uint32_t, uint32_t, uint32_t, uint32_t) override { return Ran("SaveFile"); }
+    TKvpResult DoSaveResult(uint32_t, uint32_t, uint32_t) override { return Ran("SaveResult"); }
+    TKvpResult DoBatchSaveResult(uint32_t, uint8_t, uint32_t, uint32_t) override { return Ran("BatchSaveResult"); }
+    TKvpResult DoPlot(uint32_t, uint32_t) override { return Ran("Plot"); }
+    TKvpResult DoBatchPlot(uint32_t, uint32_t) override { return Ran("BatchPlot"); }
+    TKvpResult DoSavePlot(uint32_t, uint32_t, uint32_t) override { return Ran("SavePlot"); }
+    TKvpResult DoBatchSavePlot(uint32_t, TKvpSaveTarget, const std::wstring&, ISolution*) override {
+        return Ran("BatchSavePlot");
+    }
+};
+
+// A host that passes no place for the result gets E_UNEXPECTED before anything is done.
+TEST_F(PluginBaseTest, ResultFormWithoutAPlaceForTheResultDoesNotRun) {
+    testsupport::CrashCapture crashes;
+    auto* plugin = new TRecordingPlugin;
+    rtl::IntfPtr<IKvPlugin> p(plugin);
+    void* i = p.Get();
+    TKvpResult* none = nullptr;
+    const BSTR text = nullptr;
+    IUnknown* const intf = nullptr;
+    const std::pair<const char*, std::function<HRESULT(TKvpResult*)>> operations[] = {
+        {"Initialize", [&](TKvpResult* r) { return CallSlot(i, 13, text, int32_t(1033), (IKalVex*)nullptr, r); }},
+        {"Finalize", [&](TKvpResult* r) { return CallSlot(i, 14, r); }},
+        {"Configure", [&](TKvpResult* r) { return CallSlot(i, 15, 1u, r); }},
+        {"About", [&](TKvpResult* r) { return CallSlot(i, 16, 0u, r); }},
+        {"LoadConfig", [&](TKvpResult* r) { return CallSlot(i, 17, text, text, r); }},
+        {"SaveConfig", [&](TKvpResult* r) { return CallSlot(i, 18, text, r); }},
+        {"BackupConfig", [&](TKvpResult* r) { return CallSlot(i, 19, 1u, r); }},
+        {"RestoreConfig", [&](TKvpResult* r) { return CallSlot(i, 20, 1u, uint8_t(2), r); }},
+        {"EnumExtensions",
+         [&](TKvpResult* r) { return CallSlot(i, 21, etExportResults, (IKvEnumExtensionsCallback*)nullptr, r); }},
+        {"IsMyFile", [&](TKvpResult* r) { return CallSlot(i, 22, 1u, r); }},
+        {"LoadFile",
+         [&](TKvpResult* r) { return CallSlot(i, 23, 1u, 2u, intf, intf, intf, intf, intf, intf, r); }},
+        {"SaveFile", [&](TKvpResult* r) { return CallSlot(i, 24, 1u, 2u, 3u, 4u, r); }},
+        {"SaveResult", [&](TKvpResult* r) { return CallSlot(i, 25, 1u, 2u, 3u, r); }},
+        {"BatchSaveResult", [&](TKvpResult* r) { return CallSlot(i, 26, 1u, uint8_t(2), 3u, 4u, r); }},
+        {"Plot", [&](TKvpResult* r) { return CallSlot(i, 27, 1u, 2u, r); }},
+        {"BatchPlot", [&](TKvpResult* r) { return CallSlot(i, 28, 1u, 2u, r); }},
+        {"SavePlot", [&](TKvpResult* r) { return CallSlot(i, 29, 1u, 2u, 3u, r); }},
+        {"BatchSavePlot", [&](TKvpResult* r) { return CallSlot(i, 30, 0u, stFile, text, (ISolution*)nullptr, r); }},
+    };
+    for (const auto& [name, call] : operations) {
+        EXPECT_EQ(call(none), E_UNEXPECTED) << name;
+        EXPECT_TRUE(plugin->ran.empty()) << name << " ran";
+        // The same slot with a place for the result reaches the operation: the table calls what it names.
+        TKvpResult r = vprFailed;
+        EXPECT_EQ(call(&r), S_OK) << name;
+        EXPECT_EQ(r, vprOK) << name;
+        EXPECT_EQ(plugin->ran, std::vector<std::string>{name}) << name;
+        plugin->ran.clear();
+    }
+    EXPECT_TRUE(crashes.reports.empty());
 }
 
 TEST_F(PluginBaseTest, InterfaceArgumentsAreHeldOnlyForTheCall) {
