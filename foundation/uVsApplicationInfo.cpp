@@ -18,19 +18,6 @@ namespace {
 TVsApplicationInfo* gApplicationInfo = nullptr;
 bool gCreatedSystemInfo = false;
 
-std::wstring ExecutableName() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return {};
-        if (n < name.size()) {
-            name.resize(n);
-            return name;
-        }
-        name.resize(name.size() * 2);
-    }
-}
-
 bool IsAbsolutePath(const std::wstring& aPath) {
     if (aPath.size() >= 3 && iswalpha(aPath[0]) && aPath[1] == L':' && (aPath[2] == L'\\' || aPath[2] == L'/'))
         return true;
@@ -172,16 +159,20 @@ std::wstring NewGuidText() {
 
 }
 
-TVsFileStream::TVsFileStream(const std::wstring& aFileName, DWORD aAccess, DWORD aShareMode, DWORD aDisposition,
-                             DWORD aFlags)
-    : THandleStream(CreateFileW(aFileName.c_str(), aAccess, aShareMode, nullptr, aDisposition, aFlags, nullptr)) {
-    if (handle_ == INVALID_HANDLE_VALUE)
-        throw rtl::EFCreateError(rtl::Format(L"Failed to create file \"%s\"!", {aFileName}));
+namespace {
+
+rtl::UniqueFile CreateFileHandle(const std::wstring& aFileName, DWORD aAccess, DWORD aShareMode, DWORD aDisposition,
+                              DWORD aFlags) {
+    rtl::UniqueFile file(CreateFileW(aFileName.c_str(), aAccess, aShareMode, nullptr, aDisposition, aFlags, nullptr));
+    if (!file) throw rtl::EFCreateError(rtl::Format(L"Failed to create file \"%s\"!", {aFileName}));
+    return file;
 }
 
-TVsFileStream::~TVsFileStream() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+}  // namespace
+
+TVsFileStream::TVsFileStream(const std::wstring& aFileName, DWORD aAccess, DWORD aShareMode, DWORD aDisposition,
+                             DWORD aFlags)
+    : TFileStream(CreateFileHandle(aFileName, aAccess, aShareMode, aDisposition, aFlags), aFileName) {}
 
 TVsFileLogOutput::TVsFileLogOutput(std::wstring aFileName) : TVsLogOutput(true), theFileName(std::move(aFileName)) {}
 
@@ -219,7 +210,7 @@ void TVsDebugViewLogOutput::Print(const std::wstring& aMessage, TVsLogLevel) {
 }
 
 TVsApplicationInfo::TVsApplicationInfo()
-    : theAppPath(rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(ExecutableName()))),
+    : theAppPath(rtl::IncludeTrailingPathDelimiter(rtl::ExtractFilePath(rtl::ModuleFileName(nullptr)))),
       theModuleName(::GetModuleName()),
       theLog(std::make_unique<TVsLogger>()),
       theCodePage(std::make_unique<TVsCodePage>()) {

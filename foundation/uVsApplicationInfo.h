@@ -21,14 +21,11 @@ public:
     using Exception::Exception;
 };
 
-// A file opened with the system's own creation arguments; closes its handle when destroyed.
-class TVsFileStream : public rtl::THandleStream {
+// A file stream opened with the system's own creation arguments.
+class TVsFileStream : public rtl::TFileStream {
 public:
     // Raises EFCreateError when the file cannot be opened.
     TVsFileStream(const std::wstring& aFileName, DWORD aAccess, DWORD aShareMode, DWORD aDisposition, DWORD aFlags);
-    ~TVsFileStream() override;
-    TVsFileStream(const TVsFileStream&) = delete;
-    TVsFileStream& operator=(const TVsFileStream&) = delete;
 };
 
 // Appends formatted lines in the system's ANSI code page; past 4 MiB the file becomes the one old log.

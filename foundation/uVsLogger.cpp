@@ -35,16 +35,13 @@ TVsCriticalSection::TVsCriticalSection() : theUsesCriticalSection(UseCriticalSec
     if (theUsesCriticalSection) {
         InitializeCriticalSection(&theRTLCriticalSection);
     } else {
-        theMutexHandle = CreateMutexW(nullptr, FALSE, nullptr);
+        theMutexHandle.Reset(CreateMutexW(nullptr, FALSE, nullptr));
         if (!theMutexHandle) rtl::RaiseLastOSError(L"CreateMutex");
     }
 }
 
 TVsCriticalSection::~TVsCriticalSection() {
-    if (theUsesCriticalSection)
-        DeleteCriticalSection(&theRTLCriticalSection);
-    else
-        CloseHandle(theMutexHandle);
+    if (theUsesCriticalSection) DeleteCriticalSection(&theRTLCriticalSection);
 }
 
 void TVsCriticalSection::Enter() {
@@ -52,7 +49,7 @@ void TVsCriticalSection::Enter() {
         EnterCriticalSection(&theRTLCriticalSection);
         return;
     }
-    if (WaitForSingleObject(theMutexHandle, INFINITE) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(theMutexHandle.Get(), INFINITE) != WAIT_OBJECT_0)
         throw rtl::Exception(L"Unexpected result of WaitForSingleObject function!");
 }
 
@@ -60,12 +57,12 @@ void TVsCriticalSection::Leave() {
     if (theUsesCriticalSection)
         LeaveCriticalSection(&theRTLCriticalSection);
     else
-        ReleaseMutex(theMutexHandle);
+        ReleaseMutex(theMutexHandle.Get());
 }
 
 bool TVsCriticalSection::TryEnter() {
     if (theUsesCriticalSection) return TryEnterCriticalSection(&theRTLCriticalSection) != FALSE;
-    switch (WaitForSingleObject(theMutexHandle, 0)) {
+    switch (WaitForSingleObject(theMutexHandle.Get(), 0)) {
         case WAIT_OBJECT_0: return true;
         case WAIT_TIMEOUT: return false;
         default: throw rtl::Exception(L"Unexpected result of WaitForSingleObject function!");

@@ -9,6 +9,7 @@
 
 #include "foundation/uVsCommon.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Handles.h"
 
 // A critical section on NT 4 and later, a mutex on older systems.
 class TVsCriticalSection {
@@ -25,7 +26,7 @@ public:
 
 private:
     CRITICAL_SECTION theRTLCriticalSection{};
-    HANDLE theMutexHandle = nullptr;
+    rtl::UniqueKernelHandle theMutexHandle;
     // Fixed at construction, so that every operation uses the lock that was made.
     bool theUsesCriticalSection = true;
 };

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/FileUtils.h"
+
 namespace {
 
 struct TModuleState {
@@ -21,16 +23,7 @@ std::wstring ReadModuleName() {
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&ReadModuleName), &self);
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return {};
-        if (n < name.size()) {
-            name.resize(n);
-            return name;
-        }
-        name.resize(name.size() * 2);
-    }
+    return rtl::ModuleFileName(self);
 }
 
 TModuleState& State() {

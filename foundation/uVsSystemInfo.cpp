@@ -37,19 +37,7 @@ std::wstring ShellFolder(const wchar_t* aValueName) {
     return registry.ReadStringDef(aValueName, L"");
 }
 
-std::wstring ExecutableFolder() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return {};
-        if (n < name.size()) {
-            name.resize(n);
-            break;
-        }
-        name.resize(name.size() * 2);
-    }
-    return rtl::ExtractFilePath(name);
-}
+std::wstring ExecutableFolder() { return rtl::ExtractFilePath(rtl::ModuleFileName(nullptr)); }
 
 int32_t CountProcessorCores() {
     DWORD length = 0;
@@ -245,10 +233,11 @@ void TVsSystemInfo::QueryProcessors(const std::function<void(uint32_t, uint32_t)
 const TVsSystemInfo::TProcessStatus* TVsSystemInfo::ProcessStatus() {
     std::lock_guard<std::mutex> guard(theProcessStatusLock);
     if (!theProcessStatus) {
-        HMODULE library = LoadLibraryW(L"PSAPI.dll");
-        if (reinterpret_cast<uintptr_t>(library) < 32) return nullptr;
+        rtl::UniqueModule module(LoadLibraryW(L"PSAPI.dll"));
+        if (reinterpret_cast<uintptr_t>(module.Get()) < 32) return nullptr;
         auto status = std::make_unique<TProcessStatus>();
-        status->Library.Reset(library);
+        const HMODULE library = module.Get();
+        status->Library = std::move(module);
         status->EnumProcesses = reinterpret_cast<TProcessStatus::TEnumProcesses>(
             reinterpret_cast<void*>(GetProcAddress(library, "EnumProcesses")));
         status->EnumProcessModules = reinterpret_cast<TProcessStatus::TEnumProcessModules>(

@@ -5,20 +5,15 @@ namespace kvhost {
 EPluginInitError::EPluginInitError(TEntryFailure aFailure, rtl::IntfPtr<IKvPlugin> aPlugin)
     : EPluginError(aFailure.Message), failure_(std::move(aFailure)), plugin_(std::move(aPlugin)) {}
 
-TPluginLibrary::TPluginLibrary(const std::wstring& aPath) : path_(aPath) {
-    module_ = LoadLibraryW(aPath.c_str());
+TPluginLibrary::TPluginLibrary(const std::wstring& aPath) : path_(aPath), module_(LoadLibraryW(aPath.c_str())) {
     if (!module_) {
         DWORD code = GetLastError();
         throw EPluginError(aPath + L": cannot load the plug-in: " + rtl::SysErrorMessage(code));
     }
-    entry_ = reinterpret_cast<TKvpInitializeV2>(reinterpret_cast<void*>(GetProcAddress(module_, "KvpInitializeV2")));
-    if (!entry_) {
-        FreeLibrary(module_);
-        throw EPluginError(aPath + L": not a plug-in: it has no entry KvpInitializeV2");
-    }
+    entry_ = reinterpret_cast<TKvpInitializeV2>(
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "KvpInitializeV2")));
+    if (!entry_) throw EPluginError(aPath + L": not a plug-in: it has no entry KvpInitializeV2");
 }
-
-TPluginLibrary::~TPluginLibrary() { FreeLibrary(module_); }
 
 namespace {
 

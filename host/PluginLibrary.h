@@ -5,6 +5,7 @@
 
 #include "Plugins/Torvel/uIKvPlugin.h"
 #include "host/EntryGuard.h"
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/Interfaced.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -32,19 +33,16 @@ class TPluginLibrary {
 public:
     // Loads aPath and resolves KvpInitializeV2; raises EPluginError naming the file otherwise.
     explicit TPluginLibrary(const std::wstring& aPath);
-    ~TPluginLibrary();
-    TPluginLibrary(const TPluginLibrary&) = delete;
-    TPluginLibrary& operator=(const TPluginLibrary&) = delete;
 
     // Calls the entry as the host does. Raises EPluginInitError when the entry fails.
     rtl::IntfPtr<IKvPlugin> Initialize(const std::wstring& aRegRoot, int32_t aLanguageId, IKalVex* aKalVex);
 
     const std::wstring& Path() const noexcept { return path_; }
-    HMODULE Handle() const noexcept { return module_; }
+    HMODULE Handle() const noexcept { return module_.Get(); }
 
 private:
     std::wstring path_;
-    HMODULE module_ = nullptr;
+    rtl::UniqueModule module_;
     TKvpInitializeV2 entry_ = nullptr;
 };
 

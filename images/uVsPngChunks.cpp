@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/rtl/Palette.h"
+
 namespace {
 
 // Inflated text beyond this is refused: a few bytes of zTXt must not claim unbounded memory.
@@ -421,18 +423,7 @@ void TChunkIHDR::Assign(const TChunk& Source) {
     if (!src->ExtraImageData.empty() && ExtraImageData.size() == src->ExtraImageData.size())
         ExtraImageData = src->ExtraImageData;
     std::memcpy(BitmapInfo.bmiColors, src->BitmapInfo.bmiColors, sizeof(BitmapInfo.bmiColors));
-    if (src->ImagePalette) {
-        PALETTEENTRY entries[256]{};
-        UINT n = GetPaletteEntries(src->ImagePalette.Get(), 0, 256, entries);
-        if (n > 0) {
-            std::vector<uint8_t> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
-            auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-            lp->palVersion = 0x300;
-            lp->palNumEntries = static_cast<WORD>(n);
-            std::memcpy(lp->palPalEntry, entries, n * sizeof(PALETTEENTRY));
-            SetPalette(CreatePalette(lp));
-        }
-    }
+    SetPalette(rtl::CopyPalette(src->ImagePalette.Get()));
 }
 
 // ---- PLTE
@@ -447,18 +438,10 @@ bool TChunkPLTE::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& Chu
     TChunk::LoadFromStream(Stream, ChunkName, Size);
     if (Size % 3 != 0 || Size / 3 > 256) RaiseError<EVsPngPaletteInvalid>(EPngPaletteInvalidText);
     fCount = static_cast<int32_t>(Size / 3);
-    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(fCount);
+    std::vector<PALETTEENTRY> entries(static_cast<size_t>(fCount));
     const uint8_t* g = fOwner->GammaTable;
-    for (int32_t i = 0; i < fCount; ++i) {
-        lp->palPalEntry[i].peRed = g[fData[i * 3]];
-        lp->palPalEntry[i].peGreen = g[fData[i * 3 + 1]];
-        lp->palPalEntry[i].peBlue = g[fData[i * 3 + 2]];
-        lp->palPalEntry[i].peFlags = 0;
-    }
-    if (fCount > 0) Header().SetPalette(CreatePalette(lp));
+    for (int32_t i = 0; i < fCount; ++i) entries[i] = {g[fData[i * 3]], g[fData[i * 3 + 1]], g[fData[i * 3 + 2]], 0};
+    Header().SetPalette(rtl::MakePalette(entries));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,7 +279,7 @@ class TChunkIHDR : public TChunk {
     void FreeImageData();
     // Installs Value as the image's palette: for a palette layout the colour table takes its
     // entries and the header owns it; otherwise it is freed and nothing changes.
-    void SetPalette(HPALETTE Value);
+    void SetPalette(rtl::UniquePalette Value);
 
     // Row Row of the image (top first) in the pixel memory and the extra plane (stored bottom-up),
     // and in the alpha plane (top-down; nullptr without one).
@@ -316,8 +317,9 @@ class TChunkIHDR : public TChunk {
     int32_t BytesPerRow = 0;
 
 private:
-    HGDIOBJ oldBitmap_ = nullptr;
-    HPALETTE oldPalette_ = nullptr;
+    // After the context, so that they go before it.
+    std::optional<rtl::ScopedSelect> selectedBitmap_;
+    std::optional<rtl::ScopedSelectPalette> selectedPalette_;
 };
 
 class TChunkPLTE : public TChunk {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "images/uVsPngPixelAccess.h"
+#include "platform/rtl/Palette.h"
 #include "platform/vcl/ResourceStream.h"
 
 namespace {
@@ -26,25 +27,12 @@ void SetField(uint8_t* row, int32_t x, uint16_t bitCount, uint8_t value) {
     }
 }
 
-HPALETTE CopyPalette(HPALETTE palette) {
-    if (!palette) return nullptr;
-    PALETTEENTRY entries[256]{};
-    const UINT n = GetPaletteEntries(palette, 0, 256, entries);
-    if (n == 0) return nullptr;
-    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(n);
-    std::memcpy(lp->palPalEntry, entries, n * sizeof(PALETTEENTRY));
-    return CreatePalette(lp);
-}
-
 // The pixel memory, planes and palette of a header, kept while its layout is rebuilt.
 struct SavedImage {
     uint32_t width = 0, height = 0;
     int32_t bytesPerRow = 0;
     std::vector<uint8_t> pixels, alpha, extra;
-    HPALETTE palette = nullptr;  // a copy, handed back to the header
+    rtl::UniquePalette palette;  // a copy, handed back to the header
 
     explicit SavedImage(const TChunkIHDR& h)
         : width(h.Width()), height(h.Height()), bytesPerRow(h.BytesPerRow), alpha(h.ImageAlpha),
@@ -54,10 +42,7 @@ struct SavedImage {
             const auto* p = static_cast<const uint8_t*>(h.ImageData);
             pixels.assign(p, p + size_t(bytesPerRow) * height);
         }
-        palette = CopyPalette(h.ImagePalette.Get());
-    }
-    ~SavedImage() {
-        if (palette) DeleteObject(palette);
+        palette = rtl::CopyPalette(h.ImagePalette.Get());
     }
     SavedImage(const SavedImage&) = delete;
     SavedImage& operator=(const SavedImage&) = delete;
@@ -78,7 +63,7 @@ struct SavedImage {
             for (uint32_t r = 0; r < rows; ++r)
                 std::memcpy(h.AlphaScanline(int32_t(r)), alpha.data() + size_t(r) * width, cols);
         }
-        if (palette && h.HasPalette) h.SetPalette(std::exchange(palette, nullptr));
+        if (h.HasPalette) h.SetPalette(std::move(palette));
     }
 };
 
@@ -314,7 +299,7 @@ void TVsPngImage::AssignToBitmap(vcl::TBitmap& Dest) const {
         Dest.SetAlphaFormat(vcl::afIgnored);
         Dest.SetSize(w, hgt);
     }
-    if (h.HasPalette && h.ImagePalette) Dest.SetPalette(CopyPalette(h.ImagePalette.Get()));
+    if (h.HasPalette && h.ImagePalette) Dest.SetPalette(rtl::CopyPalette(h.ImagePalette.Get()).Release());
     if (mode == ptmBit) {
         Dest.SetTransparentColor(TransparentColor());
         Dest.SetTransparent(true);
@@ -357,15 +342,12 @@ void TVsPngImage::AssignHandle(HBITMAP Handle, bool Transparent, COLORREF Transp
             const int count = 1 << bits;
             fChunkList.AppendChunk(std::make_unique<TChunkPLTE>(*this));
             static_cast<TChunkPLTE*>(fChunkList.Item(fChunkList.Count() - 1))->SetCount(count);
-            std::vector<uint8_t> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
-            auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-            lp->palVersion = 0x300;
-            lp->palNumEntries = static_cast<WORD>(count);
+            std::vector<PALETTEENTRY> entries(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i) {
                 const RGBQUAD& q = header->BitmapInfo.bmiColors[i];
-                lp->palPalEntry[i] = {q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+                entries[i] = {q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
             }
-            header->SetPalette(CreatePalette(lp));
+            header->SetPalette(rtl::MakePalette(entries));
         }
         if (Transparent) {
             auto* trns = static_cast<TChunktRNS*>(fChunkList.AppendChunk(std::make_unique<TChunktRNS>(*this)));

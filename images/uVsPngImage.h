@@ -38,7 +38,7 @@ public:
     void SetHeight(int Value) override { Resize(Width(), Value); }
     HPALETTE Palette() const override { return Header().ImagePalette.Get(); }
     // Palette layouts take Value's colours and own it; other layouts free it.
-    void SetPalette(HPALETTE Value) override { Header().SetPalette(Value); }
+    void SetPalette(HPALETTE Value) override { Header().SetPalette(rtl::UniquePalette(Value)); }
     bool Transparent() const override { return TransparencyMode() != ptmNone; }
     bool SupportsPartialTransparency() const override { return TransparencyMode() == ptmPartial; }
 

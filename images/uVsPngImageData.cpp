@@ -9,6 +9,7 @@
 
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImageData.h"
+#include "platform/rtl/Palette.h"
 
 namespace {
 
@@ -27,23 +28,21 @@ struct Pass {
 constexpr Pass Adam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                  {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
 
-LOGPALETTE* AsLogPalette(std::vector<uint8_t>& buf, UINT entries) {
-    buf.assign(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY), 0);
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(entries);
-    return lp;
-}
-
 // Entry i of an n-entry grey ramp is GammaTable[MulDiv(i, 255, n - 1)].
-HPALETTE CreateGreyRamp(const uint8_t* gamma, UINT entries) {
-    std::vector<uint8_t> buf;
-    LOGPALETTE* lp = AsLogPalette(buf, entries);
+rtl::UniquePalette GreyRamp(const uint8_t* gamma, UINT entries) {
+    std::vector<PALETTEENTRY> ramp(entries);
     for (UINT i = 0; i < entries; ++i) {
         uint8_t v = gamma[MulDiv(static_cast<int>(i), 255, static_cast<int>(entries) - 1)];
-        lp->palPalEntry[i] = {v, v, v, 0};
+        ramp[i] = {v, v, v, 0};
     }
-    return CreatePalette(lp);
+    return rtl::MakePalette(ramp);
+}
+
+// The palette's entries as a colour table; gives their number.
+UINT CopyToColourTable(HPALETTE palette, RGBQUAD* table) {
+    const std::vector<PALETTEENTRY> entries = rtl::PaletteEntries(palette);
+    for (size_t i = 0; i < entries.size(); ++i) table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    return static_cast<UINT>(entries.size());
 }
 
 }  // namespace
@@ -118,15 +117,10 @@ void TVsPngChunkOwner::BuildGammaTables(uint32_t G) {
 // ---- pixel memory of the header chunk
 
 void TChunkIHDR::FreeImageData() {
-    const bool hadContext = ImageDC.Valid();
-    if (hadContext) {
-        // The canvas puts its own pens and brushes back into the context, so it goes while the context lives.
-        fOwner->BindCanvas(nullptr);
-        if (oldBitmap_) SelectObject(ImageDC.Get(), oldBitmap_);
-        if (oldPalette_) SelectPalette(ImageDC.Get(), oldPalette_, FALSE);
-    }
-    oldBitmap_ = nullptr;
-    oldPalette_ = nullptr;
+    // The canvas puts its own pens and brushes back into the context, so it goes while the context lives.
+    if (ImageDC) fOwner->BindCanvas(nullptr);
+    selectedBitmap_.reset();
+    selectedPalette_.reset();
     ImageDC.Reset();
     ImageHandle.Reset();
     ImagePalette.Reset();
@@ -173,53 +167,43 @@ void TChunkIHDR::PrepareImageData() {
 
     if (HasPalette) {
         const UINT entries = 1u << bitCount;
-        HPALETTE palette;
-        if (IHDRData.ColorType == COLOR_PALETTE)
-            palette = CreateHalftonePalette(ImageDC.Get());
-        else
-            palette = CreateGreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
+        rtl::UniquePalette palette =
+            IHDRData.ColorType == COLOR_PALETTE
+                ? rtl::UniquePalette(CreateHalftonePalette(ImageDC.Get()))
+                : GreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
         if (palette) {
-            ResizePalette(palette, entries);
-            ImagePalette.Reset(palette);
-            oldPalette_ = SelectPalette(ImageDC.Get(), palette, FALSE);
+            ResizePalette(palette.Get(), entries);
+            selectedPalette_.emplace(ImageDC.Get(), palette.Get());
             RealizePalette(ImageDC.Get());
-            PALETTEENTRY pe[256]{};
-            GetPaletteEntries(palette, 0, entries, pe);
-            for (UINT i = 0; i < entries; ++i)
-                BitmapInfo.bmiColors[i] = {pe[i].peBlue, pe[i].peGreen, pe[i].peRed, 0};
+            CopyToColourTable(palette.Get(), BitmapInfo.bmiColors);
+            ImagePalette = std::move(palette);
         }
         h.biClrUsed = entries;
     }
 
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(ImageDC.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo), DIB_RGB_COLORS,
-                                       &bits, nullptr, 0);
+    rtl::UniqueBitmap section(CreateDIBSection(ImageDC.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo),
+                                               DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!section || !bits) {
-        if (section) DeleteObject(section);
         FreeImageData();
         OutOfResources();
     }
-    ImageHandle.Reset(section);
-    oldBitmap_ = SelectObject(ImageDC.Get(), section);
+    ImageHandle = std::move(section);
+    selectedBitmap_.emplace(ImageDC.Get(), ImageHandle.Get());
     // A new section's pixels are zero already; touching them here would only cost time.
     ImageData = bits;
 }
 
-void TChunkIHDR::SetPalette(HPALETTE Value) {
-    if (!Value) return;
-    if (!HasPalette || !ImageDC) {
-        DeleteObject(Value);
-        return;
-    }
-    PALETTEENTRY pe[256]{};
-    UINT n = GetPaletteEntries(Value, 0, 256, pe);
-    for (UINT i = 0; i < n; ++i) BitmapInfo.bmiColors[i] = {pe[i].peBlue, pe[i].peGreen, pe[i].peRed, 0};
+void TChunkIHDR::SetPalette(rtl::UniquePalette Value) {
+    if (!Value || !HasPalette || !ImageDC) return;
+    const UINT n = CopyToColourTable(Value.Get(), BitmapInfo.bmiColors);
     BitmapInfo.bmiHeader.biClrUsed = n;
     if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);
-    HPALETTE previous = SelectPalette(ImageDC.Get(), Value, FALSE);
-    if (!oldPalette_) oldPalette_ = previous;
+    // Deselecting the palette it replaces first, so that the context's own one is what comes back at the end.
+    selectedPalette_.reset();
+    selectedPalette_.emplace(ImageDC.Get(), Value.Get());
     RealizePalette(ImageDC.Get());
-    ImagePalette.Reset(Value);
+    ImagePalette = std::move(Value);
 }
 
 uint8_t* TChunkIHDR::Scanline(int32_t Row) const {
@@ -731,7 +715,7 @@ private:
 void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stream, uint32_t size) {
     const uint8_t colorType = header.ColorType(), depth = header.BitDepth();
     if (header.HasPalette && (colorType == COLOR_GRAYSCALE || colorType == COLOR_GRAYSCALEALPHA))
-        header.SetPalette(CreateGreyRamp(owner.GammaTable, 1u << header.BitCount()));
+        header.SetPalette(GreyRamp(owner.GammaTable, 1u << header.BitCount()));
     if (!header.ImageData) OutOfResources();
 
     const uint32_t width = header.Width(), height = header.Height();

@@ -147,11 +147,11 @@ void THandleStream::SetSize(int64_t newSize) {
 }
 
 namespace {
-HANDLE OpenFileHandle(const std::wstring& fileName, uint32_t mode) {
+UniqueFile OpenFileHandle(const std::wstring& fileName, uint32_t mode) {
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-        HANDLE h = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
+        UniqueFile h(CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h) {
             DWORD e = GetLastError();
             throw EFCreateError(L"Cannot create file \"" + fileName + L"\". " + SysErrorMessage(e));
         }
@@ -166,8 +166,8 @@ HANDLE OpenFileHandle(const std::wstring& fileName, uint32_t mode) {
     }
     uint32_t a = mode & 3;
     if (a > 2) a = 0;
-    HANDLE h = CreateFileW(fileName.c_str(), access[a], share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    UniqueFile h(CreateFileW(fileName.c_str(), access[a], share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
         DWORD e = GetLastError();
         throw EFOpenError(L"Cannot open file \"" + fileName + L"\". " + SysErrorMessage(e));
     }
@@ -176,10 +176,9 @@ HANDLE OpenFileHandle(const std::wstring& fileName, uint32_t mode) {
 }
 
 TFileStream::TFileStream(const std::wstring& fileName, uint32_t mode)
-    : THandleStream(OpenFileHandle(fileName, mode)), fileName_(fileName) {}
+    : TFileStream(OpenFileHandle(fileName, mode), fileName) {}
 
-TFileStream::~TFileStream() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+TFileStream::TFileStream(UniqueFile file, std::wstring fileName)
+    : THandleStream(file.Get()), file_(std::move(file)), fileName_(std::move(fileName)) {}
 
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace rtl {
@@ -100,12 +101,16 @@ enum : uint32_t {
 class TFileStream : public THandleStream {
 public:
     TFileStream(const std::wstring& fileName, uint32_t mode);
-    ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
     const std::wstring& FileName() const { return fileName_; }
 
+protected:
+    // For streams that open their file in a way of their own.
+    TFileStream(UniqueFile file, std::wstring fileName);
+
 private:
+    UniqueFile file_;
     std::wstring fileName_;
 };
 

@@ -17,6 +17,20 @@ size_t NameStart(std::wstring_view FileName) {
 
 }  // namespace
 
+std::wstring ModuleFileName(HMODULE aModule) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(aModule, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        // A name that fills the buffer may have been cut short: try again with more room.
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
 bool FileExists(const std::wstring& FileName) {
     DWORD a = GetFileAttributesW(FileName.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);

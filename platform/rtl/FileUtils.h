@@ -1,9 +1,14 @@
 #pragma once
 // File-name and folder helpers of the run-time library.
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
 namespace rtl {
+
+// The full file name of a loaded module (nullptr: the program); empty when the system gives none.
+std::wstring ModuleFileName(HMODULE aModule);
 
 bool FileExists(const std::wstring& FileName);
 bool DirectoryExists(const std::wstring& Directory);

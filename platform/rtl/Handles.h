@@ -80,14 +80,21 @@ using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
 
-// Selects an object into a DC and selects the previous one back when it goes out of scope.
-class ScopedSelect {
+namespace detail {
+inline HGDIOBJ SelectInto(HDC dc, HGDIOBJ obj) noexcept { return SelectObject(dc, obj); }
+// In the background: the palettes here are for pixel memory, not for the foreground window.
+inline HPALETTE SelectInto(HDC dc, HPALETTE palette) noexcept { return SelectPalette(dc, palette, FALSE); }
+}  // namespace detail
+
+// Selects an object (or a palette) into a DC and selects the previous one back when it goes out of scope.
+template <typename H>
+class BasicScopedSelect {
 public:
-    ScopedSelect(HDC dc, HGDIOBJ obj) noexcept : dc_(dc), old_(SelectObject(dc, obj)) {}
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-    ~ScopedSelect() {
-        if (old_) SelectObject(dc_, old_);
+    BasicScopedSelect(HDC dc, H obj) noexcept : dc_(dc), old_(detail::SelectInto(dc, obj)) {}
+    BasicScopedSelect(const BasicScopedSelect&) = delete;
+    BasicScopedSelect& operator=(const BasicScopedSelect&) = delete;
+    ~BasicScopedSelect() {
+        if (old_) detail::SelectInto(dc_, old_);
     }
     // Selects another object in the same slot; the end of the scope still restores the first one's predecessor.
     void Reselect(HGDIOBJ obj) noexcept {
@@ -96,7 +103,10 @@ public:
     }
 private:
     HDC dc_;
-    HGDIOBJ old_;
+    H old_;
 };
+
+using ScopedSelect = BasicScopedSelect<HGDIOBJ>;
+using ScopedSelectPalette = BasicScopedSelect<HPALETTE>;
 
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/Palette.h"
+
 namespace vcl {
 
 COLORREF ColorToRGB(TColor Color) noexcept {
@@ -35,14 +37,9 @@ std::vector<RGBQUAD> PaletteColours(HPALETTE palette) {
 }
 
 HPALETTE PaletteFromColours(const RGBQUAD* colours, int count) {
-    if (count <= 0) return nullptr;
-    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * count);
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = static_cast<WORD>(count);
-    for (int i = 0; i < count; ++i)
-        lp->palPalEntry[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
-    return CreatePalette(lp);
+    std::vector<PALETTEENTRY> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0});
+    return rtl::MakePalette(entries).Release();
 }
 
 HPALETTE CopyPaletteHandle(HPALETTE palette) {

@@ -14,6 +14,7 @@
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 using namespace pngtest;
@@ -167,27 +168,14 @@ TEST(PngImagePersistence, FormDataIsLengthClassNameAndTheSelfDelimitingStream) {
     EXPECT_EQ(after[1], 0xCD);
 }
 
-// A copy of this test program with the PNG as RCDATA resource "LOGO" and id 42.
-std::wstring ModuleWithPng(const testsupport::TempDir& dir, const Bytes& png) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = dir.File(L"pngres.dll");
-    EXPECT_TRUE(CopyFileW(self, path.c_str(), FALSE));
-    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
-    EXPECT_NE(update, nullptr);
-    auto* data = const_cast<uint8_t*>(png.data());
-    UpdateResourceW(update, RT_RCDATA, L"LOGO", 0, data, DWORD(png.size()));
-    UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(42), 0, data, DWORD(png.size()));
-    EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
-    return path;
-}
-
 TEST(PngImagePersistence, ResourcesByNameAndIdentifier) {
     testsupport::TempDir dir;
     const Image ref = RandomImage(0, 16, 6, 4, 6);
-    const std::wstring path = ModuleWithPng(dir, EncodePng(ref));
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module, nullptr);
+    const Bytes png = EncodePng(ref);
+    const rtl::UniqueModule resources = testsupport::ModuleWithResource(
+        dir.Path(), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), L"LOGO", 42);
+    ASSERT_TRUE(resources);
+    const HMODULE module = resources.Get();
     {
         TVsPngImage byName, byId, missing;
         byName.LoadFromResourceName(module, L"LOGO");
@@ -200,7 +188,6 @@ TEST(PngImagePersistence, ResourcesByNameAndIdentifier) {
                                              EPngResourceLoadErrorText);
         EXPECT_TRUE(missing.Empty());
     }
-    FreeLibrary(module);
 }
 
 // ---- properties

@@ -7,6 +7,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/ResourceStream.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 using namespace vcl;
@@ -340,26 +341,12 @@ TEST(Picture, LoadFromFileChoosesClassByExtension) {
     EXPECT_THROW(picture.LoadFromFile(dir.File(L"a.xyz")), EInvalidGraphic);
 }
 
-// Builds a copy of this test program with one RCDATA resource named "BLOB" and id 7.
-std::wstring ModuleWithResource(const testsupport::TempDir& dir, const std::string& blob) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = dir.File(L"res.dll");
-    EXPECT_TRUE(CopyFileW(self, path.c_str(), FALSE));
-    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
-    EXPECT_NE(update, nullptr);
-    UpdateResourceW(update, RT_RCDATA, L"BLOB", 0, const_cast<char*>(blob.data()), DWORD(blob.size()));
-    UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(7), 0, const_cast<char*>(blob.data()), DWORD(blob.size()));
-    EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
-    return path;
-}
-
 TEST(ResourceStream, ReadsByNameAndIdAndRefusesWrites) {
     testsupport::TempDir dir;
     const std::string blob = "resource bytes";
-    std::wstring path = ModuleWithResource(dir, blob);
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module, nullptr);
+    const rtl::UniqueModule resources = testsupport::ModuleWithResource(dir.Path(), blob, L"BLOB", 7);
+    ASSERT_TRUE(resources);
+    const HMODULE module = resources.Get();
     {
         TResourceStream byName(module, L"BLOB", RT_RCDATA);
         std::string got(size_t(byName.Size()), '\0');
@@ -371,7 +358,6 @@ TEST(ResourceStream, ReadsByNameAndIdAndRefusesWrites) {
         EXPECT_THROW(TResourceStream(module, L"NONE", RT_RCDATA), EResNotFound);
         EXPECT_THROW(TResourceStream(module, 8, RT_RCDATA), EResNotFound);
     }
-    FreeLibrary(module);
 }
 
 TEST(Clipboard, FormatNamesMapToOneNumber) {

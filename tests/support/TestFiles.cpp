@@ -1,8 +1,6 @@
 #include "tests/support/TestFiles.h"
 
-#include <windows.h>
-
-#include "platform/rtl/Handles.h"
+#include "platform/rtl/FileUtils.h"
 
 namespace testsupport {
 
@@ -22,6 +20,20 @@ bool WriteFileBytes(const std::wstring& aPath, const std::string& aBytes) {
     DWORD written = 0;
     return file && WriteFile(file.Get(), aBytes.data(), static_cast<DWORD>(aBytes.size()), &written, nullptr) &&
            written == aBytes.size();
+}
+
+rtl::UniqueModule ModuleWithResource(const std::wstring& aFolder, std::string_view aBytes, const wchar_t* aName,
+                                     WORD aId) {
+    const std::wstring path = aFolder + L"\\resources.dll";
+    if (!CopyFileW(rtl::ModuleFileName(nullptr).c_str(), path.c_str(), FALSE)) return {};
+    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+    if (!update) return {};
+    void* data = const_cast<char*>(aBytes.data());
+    const DWORD size = static_cast<DWORD>(aBytes.size());
+    const bool added = UpdateResourceW(update, RT_RCDATA, aName, 0, data, size) &&
+                       UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(aId), 0, data, size);
+    if (!EndUpdateResourceW(update, !added) || !added) return {};
+    return rtl::UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
 }  // namespace testsupport

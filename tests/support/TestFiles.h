@@ -1,11 +1,20 @@
 #pragma once
-// Whole files as bytes, for tests that compare what was written.
+// Whole files as bytes, for tests that compare what was written; modules with resources of the test's making.
+#include <windows.h>
+
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/rtl/Handles.h"
 
 namespace testsupport {
 // None when the file cannot be opened.
 std::optional<std::string> ReadFileBytes(const std::wstring& aPath);
 // Raises nothing: a failure shows in what the test reads back.
 bool WriteFileBytes(const std::wstring& aPath, const std::string& aBytes);
+// A copy of this test program in aFolder with aBytes as the RCDATA resources aName and aId, loaded as data;
+// none when it cannot be made.
+rtl::UniqueModule ModuleWithResource(const std::wstring& aFolder, std::string_view aBytes, const wchar_t* aName,
+                                     WORD aId);
 }

@@ -7,8 +7,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
+
+#include "tests/support/TestFiles.h"
 
 namespace pngtest {
 namespace {
@@ -303,14 +307,9 @@ Image DecodePng(const Bytes& file) {
 }
 
 Bytes ReadFileBytes(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open test file");
-    Bytes out(GetFileSize(h, nullptr));
-    DWORD got = 0;
-    ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(h);
-    out.resize(got);
-    return out;
+    const std::optional<std::string> bytes = testsupport::ReadFileBytes(path);
+    if (!bytes) throw std::runtime_error("cannot open test file");
+    return Bytes(bytes->begin(), bytes->end());
 }
 
 }  // namespace pngtest

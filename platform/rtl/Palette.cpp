@@ -1,0 +1,28 @@
+#include "platform/rtl/Palette.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace rtl {
+
+UniquePalette MakePalette(std::span<const PALETTEENTRY> aEntries) {
+    const size_t count = std::min<size_t>(aEntries.size(), 256);
+    if (count == 0) return {};
+    std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(buffer.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(count);
+    std::copy_n(aEntries.begin(), count, palette->palPalEntry);
+    return UniquePalette(CreatePalette(palette));
+}
+
+std::vector<PALETTEENTRY> PaletteEntries(HPALETTE aPalette) {
+    if (!aPalette) return {};
+    PALETTEENTRY entries[256];
+    const UINT n = GetPaletteEntries(aPalette, 0, 256, entries);
+    return std::vector<PALETTEENTRY>(entries, entries + n);
+}
+
+UniquePalette CopyPalette(HPALETTE aPalette) { return MakePalette(PaletteEntries(aPalette)); }
+
+}  // namespace rtl

@@ -1,0 +1,19 @@
+#pragma once
+// Logical palettes: one builder, so that every palette has one owner from the moment it exists.
+#include <windows.h>
+
+#include <span>
+#include <vector>
+
+#include "platform/rtl/Handles.h"
+
+namespace rtl {
+
+// A palette of the entries (at most 256 are taken); none when there are no entries or GDI refuses.
+UniquePalette MakePalette(std::span<const PALETTEENTRY> aEntries);
+// The entries of a palette; none for no palette.
+std::vector<PALETTEENTRY> PaletteEntries(HPALETTE aPalette);
+// A new palette of the same entries.
+UniquePalette CopyPalette(HPALETTE aPalette);
+
+}  // namespace rtl
