@@ -27,9 +27,6 @@ std::wstring EnvironmentVariable(const wchar_t* aName) {
     return value;
 }
 
-// LOCALE_USER_DEFAULT is built with the MAKELANGID macro, which uVsWindows.h replaces.
-LCID UserDefaultLocale() { return MAKELCID(TVsWindows::MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), SORT_DEFAULT); }
-
 std::wstring ShellFolder(const wchar_t* aValueName) {
     TVsRegistry registry(KEY_READ);
     registry.SetRootKey(HKEY_CURRENT_USER);
@@ -273,9 +270,7 @@ bool TVsSystemInfo::IsProcessRunning(const std::wstring& aName) {
         std::wstring fullName(fileName, wcsnlen(fileName, 261));
         OutputDebugStringW((L"  + " + fullName + L"\r\n").c_str());
         const std::wstring namePart = rtl::ExtractFileName(fullName);
-        if (CompareStringW(UserDefaultLocale(), NORM_IGNORECASE, namePart.c_str(), static_cast<int>(namePart.size()),
-                           aName.c_str(), static_cast<int>(aName.size())) == CSTR_EQUAL)
-            return true;
+        if (rtl::SameText(namePart, aName)) return true;
     }
     return false;
 }

@@ -113,11 +113,9 @@ std::wstring TVsWindows::GetUserGUID(TVsError* aError) {
         char ansi[512] = {};
         size = 512;
         if (GetUserNameExA(NameUniqueId, ansi, &size)) {
-            int len = static_cast<int>(strnlen(ansi, 512));
+            const size_t len = strnlen(ansi, 512);
             if (len > 0) {
-                int n = MultiByteToWideChar(CP_ACP, 0, ansi, len, nullptr, 0);
-                result.resize(static_cast<size_t>(n));
-                MultiByteToWideChar(CP_ACP, 0, ansi, len, result.data(), n);
+                result = rtl::AnsiToWide(std::string_view(ansi, len));
             } else {
                 emptyAnsi = true;
             }

@@ -45,21 +45,8 @@ std::string TagOfId(uint32_t aId) {
     return {};
 }
 
-std::wstring AnsiToWide(const std::string& aText) {
-    if (aText.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), out.data(), n);
-    return out;
-}
-
 int CompareAnsiText(const std::string& a, const std::string& b) {
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) - CSTR_EQUAL;
-}
-
-int CompareWideText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
                           static_cast<int>(b.size())) - CSTR_EQUAL;
 }
 
@@ -360,7 +347,7 @@ void TRQWCaptions::SortByName(bool aAscending) {
 void TRQWCaptions::SortByLang(const TRQWLanguage* aLanguage, bool aAscending) {
     if (Count() > 1)
         QuickSort(0, Count() - 1, [aLanguage, aAscending](const TRQWCaption* a, const TRQWCaption* b) {
-            int c = CompareWideText(a->GetItemByLang(aLanguage), b->GetItemByLang(aLanguage));
+            int c = rtl::CompareText(a->GetItemByLang(aLanguage), b->GetItemByLang(aLanguage));
             return aAscending ? c : -c;
         });
     RebuildMaps();
@@ -413,7 +400,7 @@ bool TRQWTranslations::WriteConsts(const std::wstring& aFileName) const {
         lines.Add(L"const");
         for (const TRQWCaption* caption : *theCaptions)
             if (!caption->Name().empty())
-                lines.Add(L"  " + AnsiToWide(caption->Name()) + L" = " +
+                lines.Add(L"  " + rtl::AnsiToWide(caption->Name()) + L" = " +
                           std::to_wstring(static_cast<int32_t>(caption->Id())) + L";");
         lines.Add(L"implementation");
         lines.Add(L"end.");
@@ -484,7 +471,7 @@ void TRQWTranslations::ReadContent(TRQWLangFileReader& aReader) {
     const int32_t languageCount = aReader.ReadInteger();
     aReader.CheckCount(languageCount, (tagged ? 12 : 8) + 4 + 1);
     for (int32_t i = 0; i < languageCount; ++i) {
-        std::wstring name = ansiTexts ? AnsiToWide(aReader.ReadString()) : aReader.ReadWideString();
+        std::wstring name = ansiTexts ? rtl::AnsiToWide(aReader.ReadString()) : aReader.ReadWideString();
         std::string symbol = aReader.ReadString();
         std::string tag = tagged ? aReader.ReadString() : std::string();
         auto id = static_cast<uint32_t>(aReader.ReadInteger());
@@ -503,7 +490,7 @@ void TRQWTranslations::ReadContent(TRQWLangFileReader& aReader) {
         auto id = static_cast<uint32_t>(aReader.ReadInteger());
         auto caption = std::make_unique<TRQWCaption>(theCaptions.get(), true, id, aReader.ReadString());
         for (int j = 0; j < languages; ++j) {
-            std::wstring text = ansiTexts ? AnsiToWide(aReader.ReadString()) : aReader.ReadWideString();
+            std::wstring text = ansiTexts ? rtl::AnsiToWide(aReader.ReadString()) : aReader.ReadWideString();
             if (!text.empty()) caption->AddWord(theLanguages->GetItem(j), text);
         }
         theCaptions->AddCaption(caption.get());

@@ -10,7 +10,7 @@ export TORVEL_BUILD_DIR=$build
 trap '"$root/scripts/wine-prefix.sh" stop "$build"' EXIT
 cd "$build"
 mkdir -p out
-plan="Z:${root//\//\\}\\data\\sample-plan.json"
+plan=$("$root/scripts/wine-exec.sh" winepath -w "$root/data/sample-plan.json" | tr -d '\r')
 "$root/scripts/wine-exec.sh" kvhost.exe info Torvel.plg
 echo
 "$root/scripts/wine-exec.sh" kvhost.exe export Torvel.plg "$plan" 'out\sample-plan.xml'

@@ -1,7 +1,5 @@
 #include "platform/rtl/BoolWords.h"
 
-#include <windows.h>
-
 #include <cwchar>
 
 #include "platform/rtl/SysUtils.h"
@@ -16,13 +14,6 @@ std::vector<std::wstring> falseWords;
 void VerifyBoolStrs() {
     if (trueWords.empty()) trueWords.emplace_back(L"True");
     if (falseWords.empty()) falseWords.emplace_back(L"False");
-}
-
-bool SameText(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.empty()) return true;
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
 bool IsWordOf(const std::vector<std::wstring>& words, std::wstring_view text) {

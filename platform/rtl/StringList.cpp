@@ -8,12 +8,6 @@
 
 namespace rtl {
 
-int CompareText(std::wstring_view A, std::wstring_view B) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()), B.data(),
-                          static_cast<int>(B.size())) -
-           CSTR_EQUAL;
-}
-
 void TStringList::CheckIndex(int Index, int Limit) const {
     if (Index < 0 || Index >= Limit) throw EListError(Format(L"List index out of bounds (%d)", {Index}));
 }

@@ -42,7 +42,4 @@ private:
     std::vector<std::wstring> items_;
 };
 
-// Compares two texts ignoring case by the user's locale: below, equal to or above 0.
-int CompareText(std::wstring_view A, std::wstring_view B);
-
 }  // namespace rtl

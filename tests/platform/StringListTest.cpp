@@ -17,6 +17,16 @@ TEST(StringList, SortIgnoresCaseAndComparesAsText) {
     EXPECT_THROW(list.Delete(-1), rtl::EListError);
 }
 
+TEST(StringList, TextsCompareIgnoringCaseEvenWithoutCharacters) {
+    EXPECT_EQ(rtl::CompareText(std::wstring_view(), L""), 0);
+    EXPECT_LT(rtl::CompareText(std::wstring_view(), L"a"), 0);
+    EXPECT_GT(rtl::CompareText(L"a", std::wstring_view()), 0);
+    EXPECT_LT(rtl::CompareText(L"alpha", L"BETA"), 0);
+    EXPECT_TRUE(rtl::SameText(L"\u0141\u00f3d\u017a", L"\u0142\u00d3D\u0179"));
+    EXPECT_FALSE(rtl::SameText(L"abc", L"abd"));
+    EXPECT_FALSE(rtl::SameText(L"abc", std::wstring_view()));
+}
+
 TEST(StringList, TextSplitsAtEveryLineBreak) {
     TStringList list;
     list.SetText(L"a\r\nb\nc\rd\r\n\r\ne");
