@@ -15,15 +15,22 @@ function(torvel_library name dir)
     target_link_libraries(${name} PUBLIC ${TL_DEPS})
 endfunction()
 
-# torvel_test(NAME DIR LIBS...): one test program of every .cpp in tests/DIR.
+# torvel_test(NAME DIR LIBS... [BY_NAME_ONLY tests...]): one test program of every .cpp in tests/DIR.
+# Tests named after BY_NAME_ONLY need what the ordinary run lacks; ctest entries of their own run them.
 function(torvel_test name dir)
+    cmake_parse_arguments(TT "" "" "BY_NAME_ONLY" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} torvel_testsupport GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    target_link_libraries(${name} PRIVATE ${TT_UNPARSED_ARGUMENTS} torvel_testsupport GTest::gtest_main GTest::gmock)
+    set(filter "")
+    if(TT_BY_NAME_ONLY)
+        list(JOIN TT_BY_NAME_ONLY ":" excluded)
+        set(filter TEST_FILTER "-${excluded}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         PROPERTIES ENVIRONMENT "TORVEL_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -223,10 +223,9 @@ public:
 // Application keys under HKCU made for one test and deleted afterwards.
 class AppRootKeyTest : public ::testing::Test {
 protected:
-    const std::wstring base = L"Software\\TorvelTest-found-app\\" + std::to_wstring(GetCurrentProcessId());
+    testsupport::TestRegistryKey key;
+    const std::wstring base = key.Path();
     const std::wstring app = L"\\" + base + L"\\App";
-    // Only this process's key: other test processes run beside this one.
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, base.c_str()); }
 
     // "2.3" or "2.3\Window Sizes"; with a value name the value is written there too.
     void Make(const std::wstring& aPath, const std::wstring& aValue = L"") {

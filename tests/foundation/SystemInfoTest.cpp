@@ -12,6 +12,7 @@
 
 #include "foundation/uVsSystemInfo.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Handles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -126,49 +127,44 @@ TEST(SystemInfo, AppDataPathFallsBackFromEnvironmentToRegistryToExecutable) {
         EXPECT_EQ(info.AppDataPath(), registry.empty() ? std::wstring() : rtl::IncludeTrailingPathDelimiter(registry));
     }
     // With the user's hive redirected to an empty key, the executable's folder is left.
-    HKEY empty = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\TorvelTests\\EmptyHive", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &empty, nullptr),
+    testsupport::TestRegistryKey emptyHive;
+    rtl::UniqueKey empty;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, emptyHive.Path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              empty.Put(), nullptr),
               ERROR_SUCCESS);
-    if (RegOverridePredefKey(HKEY_CURRENT_USER, empty) != ERROR_SUCCESS) {
-        RegCloseKey(empty);
+    if (RegOverridePredefKey(HKEY_CURRENT_USER, empty.Get()) != ERROR_SUCCESS)
         GTEST_SKIP() << "the user's hive cannot be redirected here";
-    }
     std::wstring path;
     {
         TVsSystemInfo info;
         path = info.AppDataPath();
     }
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(empty);
     std::wstring exe = ExecutablePath();
     EXPECT_EQ(path, exe.substr(0, exe.find_last_of(L'\\') + 1));
 }
 
 // Without the variables the paths come from the shell-folder values of the user's hive, here a test key.
 TEST(SystemInfo, PathsWithoutVariablesComeFromTheShellFolderValues) {
-    const wchar_t* const base = L"Software\\TorvelTests\\ShellFolderHive";
-    SHDeleteKeyW(HKEY_CURRENT_USER, base);
-    HKEY hive = nullptr, folders = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, base, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hive, nullptr),
+    testsupport::TestRegistryKey base;
+    rtl::UniqueKey hive, folders;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, base.Path().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, hive.Put(),
+                              nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegCreateKeyExW(hive, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, nullptr,
-                              0, KEY_ALL_ACCESS, nullptr, &folders, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(hive.Get(), L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, folders.Put(), nullptr),
               ERROR_SUCCESS);
     const std::wstring roaming = L"C:\\from-registry\\roaming", local = L"C:\\from-registry\\local\\";
-    RegSetValueExW(folders, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(roaming.c_str()),
+    RegSetValueExW(folders.Get(), L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(roaming.c_str()),
                    static_cast<DWORD>((roaming.size() + 1) * sizeof(wchar_t)));
-    RegSetValueExW(folders, L"Local AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(local.c_str()),
+    RegSetValueExW(folders.Get(), L"Local AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(local.c_str()),
                    static_cast<DWORD>((local.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(folders);
+    folders.Reset();
 
     ScopedEnvironment noRoaming(L"AppData", nullptr);
     ScopedEnvironment noLocal(L"LocalAppData", nullptr);
-    if (RegOverridePredefKey(HKEY_CURRENT_USER, hive) != ERROR_SUCCESS) {
-        RegCloseKey(hive);
-        SHDeleteKeyW(HKEY_CURRENT_USER, base);
+    if (RegOverridePredefKey(HKEY_CURRENT_USER, hive.Get()) != ERROR_SUCCESS)
         GTEST_SKIP() << "the user's hive cannot be redirected here";
-    }
     std::wstring roamingPath, localPath;
     {
         TVsSystemInfo info;
@@ -176,8 +172,6 @@ TEST(SystemInfo, PathsWithoutVariablesComeFromTheShellFolderValues) {
         localPath = info.LocalAppDataPath();
     }
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(hive);
-    SHDeleteKeyW(HKEY_CURRENT_USER, base);
     EXPECT_EQ(roamingPath, roaming + L"\\");
     EXPECT_EQ(localPath, local);  // already ends in a backslash
 }

@@ -7,16 +7,15 @@
 
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsWindows.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 // A fresh key under HKCU for one test, deleted afterwards.
 class RegistryFixture : public ::testing::Test {
 protected:
-    const std::wstring root = L"Software\\TorvelTest-found-a\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount());
-    // Only this test's key: other test processes run beside this one.
-    void TearDown() override { SHDeleteKeyW(HKEY_CURRENT_USER, root.c_str()); }
+    testsupport::TestRegistryKey key;
+    const std::wstring root = key.Path();
 
     void Create(const std::wstring& sub) {
         HKEY k = nullptr;
@@ -35,11 +34,27 @@ protected:
 
 }  // namespace
 
+// The ids name the locales the system knows them by, and split back into their parts.
 TEST(VsWindows, LanguageIds) {
-    static_assert(TVsWindows::MAKELANGID(0, 1) == 0x0400);
-    static_assert(TVsWindows::PRIMARYLANGID(0x0415) == 0x15);
-    static_assert(TVsWindows::SUBLANGID(0x0415) == 1);
-    static_assert(TVsWindows::MAKELANGID(0x3FF, 0x3F) == 0xFFFF);
+    struct Case {
+        uint16_t primary, sub;
+        const wchar_t* locale;
+    };
+    const Case cases[] = {{LANG_POLISH, SUBLANG_POLISH_POLAND, L"pl-PL"},
+                          {LANG_ENGLISH, SUBLANG_ENGLISH_UK, L"en-GB"},
+                          {LANG_GERMAN, SUBLANG_GERMAN_AUSTRIAN, L"de-AT"},
+                          {LANG_SPANISH, SUBLANG_SPANISH_MODERN, L"es-ES"}};
+    for (const Case& c : cases) {
+        const uint16_t id = TVsWindows::MAKELANGID(c.primary, c.sub);
+        wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+        EXPECT_GT(LCIDToLocaleName(MAKELCID(id, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0), 0) << c.locale;
+        EXPECT_STREQ(name, c.locale);
+        EXPECT_EQ(TVsWindows::PRIMARYLANGID(id), c.primary) << c.locale;
+        EXPECT_EQ(TVsWindows::SUBLANGID(id), c.sub) << c.locale;
+    }
+    const uint16_t user = GetUserDefaultLangID();
+    EXPECT_EQ(TVsWindows::MAKELANGID(TVsWindows::PRIMARYLANGID(user), TVsWindows::SUBLANGID(user)), user);
+    EXPECT_EQ(TVsWindows::MAKELANGID(0x3FF, 0x3F), 0xFFFF);
 }
 
 TEST(VsWindows, NamesFillTheErrorObject) {

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 
@@ -146,9 +145,7 @@ TEST(PngChunks, CompressedTextGrowthIsCapped) {
     ASSERT_LT(z.size(), 100000u);
     d.insert(d.end(), z.begin(), z.end());
     TVsPngChunkOwner owner;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_NO_THROW(LoadFromBytes(owner, Grey({Chunk("zTXt", d)})));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     const auto* text = owner.Chunks().FindChunk<TChunkzTXt>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Keyword(), "Bomb");

@@ -959,50 +959,60 @@ TEST(PngImageHostile, EveryOperationOnWhatATruncatedLoadLeaves) {
         for (size_t cut = 8; cut <= file.size(); ++cut) {
             SCOPED_TRACE(::testing::Message() << int(image.colorType) << "/" << int(image.depth) << " cut " << cut);
             TVsPngImage png;
+            bool loaded = true;
             try {
                 LoadFromBytes(png, Bytes(file.begin(), file.begin() + std::ptrdiff_t(cut)));
             } catch (const rtl::Exception&) {
+                loaded = false;
             }
-            const std::function<void()> operations[] = {
-                [&] { AllPixels(png); },
-                [&] { png.SetPixels(1, 1, vcl::clRed); },
-                [&] { png.TransparencyMode(); },
-                [&] { png.SetTransparentColor(vcl::clBlue); },
-                [&] { png.TransparentColor(); },
-                [&] {
-                    vcl::TBitmap bmp;
-                    bmp.Assign(&png);
-                },
-                [&] {
-                    TVsPngImage copy;
-                    copy.Assign(&png);
-                    SaveToBytes(copy);
-                },
-                [&] { SaveToBytes(png); },
-                [&] { png.AddtEXt("a", "b"); },
-                [&] { png.Resize(7, 3); },
-                [&] { png.CreateAlpha(); },
-                [&] { AllPixels(png); },
-                [&] { png.RemoveTransparency(); },
-                [&] { SaveToBytes(png); },
-                [&] {
-                    vcl::TBitmap bmp;
-                    bmp.SetSize(9, 9);
-                    bmp.Canvas().StretchDraw(RECT{0, 0, 9, 9}, png);
-                    bmp.Canvas().Draw(1, 2, png);
-                    png.DrawUsingPixelInformation(bmp.Canvas(), POINT{0, 0});
-                },
-                [&] {
-                    gr32::TBitmap32 b32;
-                    png.GetBitmap32(b32);
-                    vcl::TBitmap bmp;
-                    png.GetBitmap32(bmp);
-                },
+            // Only the whole file is a picture: every cut lacks at least the end chunk.
+            EXPECT_EQ(loaded, cut == file.size());
+            const std::pair<const char*, std::function<void()>> operations[] = {
+                {"pixels", [&] { AllPixels(png); }},
+                {"set a pixel", [&] { png.SetPixels(1, 1, vcl::clRed); }},
+                {"transparency mode", [&] { png.TransparencyMode(); }},
+                {"set the transparent colour", [&] { png.SetTransparentColor(vcl::clBlue); }},
+                {"transparent colour", [&] { png.TransparentColor(); }},
+                {"to a bitmap",
+                 [&] {
+                     vcl::TBitmap bmp;
+                     bmp.Assign(&png);
+                 }},
+                {"copy and save",
+                 [&] {
+                     TVsPngImage copy;
+                     copy.Assign(&png);
+                     SaveToBytes(copy);
+                 }},
+                {"save", [&] { SaveToBytes(png); }},
+                {"add text", [&] { png.AddtEXt("a", "b"); }},
+                {"resize", [&] { png.Resize(7, 3); }},
+                {"create alpha", [&] { png.CreateAlpha(); }},
+                {"pixels again", [&] { AllPixels(png); }},
+                {"remove transparency", [&] { png.RemoveTransparency(); }},
+                {"save again", [&] { SaveToBytes(png); }},
+                {"draw",
+                 [&] {
+                     vcl::TBitmap bmp;
+                     bmp.SetSize(9, 9);
+                     bmp.Canvas().StretchDraw(RECT{0, 0, 9, 9}, png);
+                     bmp.Canvas().Draw(1, 2, png);
+                     png.DrawUsingPixelInformation(bmp.Canvas(), POINT{0, 0});
+                 }},
+                {"to 32-bit bitmaps",
+                 [&] {
+                     gr32::TBitmap32 b32;
+                     png.GetBitmap32(b32);
+                     vcl::TBitmap bmp;
+                     png.GetBitmap32(bmp);
+                 }},
             };
-            for (const auto& operation : operations) {
+            for (const auto& [name, operation] : operations) {
                 try {
                     operation();
                 } catch (const rtl::Exception&) {
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << name << ": not one of the system's exceptions: " << e.what();
                 }
             }
         }

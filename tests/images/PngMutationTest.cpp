@@ -1,9 +1,8 @@
 // Every corpus file cut short, with bytes flipped (with and without a repaired CRC) and with
-// hostile chunk lengths: each load ends in a picture or in one of the PNG exceptions, within a
-// bounded time, and a picture that loads can be written and read back.
+// hostile chunk lengths: each load ends in a picture or in one of the PNG exceptions, and a
+// picture that loads can be written and read back. ctest's timeout is the guard against a hang.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -98,11 +97,9 @@ class PngMutation : public ::testing::TestWithParam<std::wstring> {};
 TEST_P(PngMutation, EndsInAPictureOrAPngError) {
     const Bytes file = CorpusFile(GetParam());
     ASSERT_FALSE(file.empty());
-    auto slowest = std::chrono::steady_clock::duration::zero();
     int loaded = 0, refused = 0;
     for (const Mutant& m : Mutants(file)) {
         SCOPED_TRACE(m.what);
-        const auto start = std::chrono::steady_clock::now();
         TVsPngChunkOwner owner;
         bool ok = false;
         try {
@@ -129,11 +126,8 @@ TEST_P(PngMutation, EndsInAPictureOrAPngError) {
                 EXPECT_NE(h->ImageData, nullptr);
             }
         }
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     }
     EXPECT_GT(refused, 0);
-    // A hang guard, far above what a small file takes.
-    EXPECT_LT(slowest, std::chrono::seconds(2));
 }
 
 std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {

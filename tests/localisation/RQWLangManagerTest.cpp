@@ -424,8 +424,7 @@ TEST_F(RQWLangManagerTest, ActiveControlChangeReachesThePanelsOfTheActiveForm) {
 
 namespace {
 
-// Run by extra ctest entries that start the program under another locale (Wine takes it from LC_ALL);
-// skipped in the ordinary run.
+// Run only by the ctest entries that start the program under another locale (Wine takes it from LC_ALL).
 TEST_F(RQWLangManagerTest, LoadWithoutCurrentLanguageFollowsTheUserLocale) {
     std::wstring lcid = GetEnvVariable(L"TORVEL_EXPECT_LCID");
     if (lcid.empty()) GTEST_SKIP() << "needs a locale set by the environment";

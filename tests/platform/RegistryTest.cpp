@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/vcl/Registry.h"
+#include "tests/support/TestPaths.h"
 
 using vcl::ERegistryException;
 using vcl::TRegistry;
@@ -11,12 +12,8 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    const std::wstring root = L"\\Software\\TorvelTest-found-a-platform\\" + std::to_wstring(GetCurrentProcessId());
-    // Only this process's key: other test processes run beside this one.
-    void TearDown() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str() + 1);
-        RegDeleteKeyW(HKEY_CURRENT_USER, root.c_str() + 1);
-    }
+    testsupport::TestRegistryKey key;
+    const std::wstring root = L"\\" + key.Path();
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "tests/support/TestPaths.h"
 
 #include <windows.h>
-#include <shellapi.h>
+
 #include <atomic>
 #include <string>
+
+#include "platform/rtl/Handles.h"
 
 namespace testsupport {
 
@@ -18,8 +20,8 @@ std::atomic<unsigned> counter{0};
 void RemoveTree(const std::wstring& path) {
     std::wstring pattern = path + L"\\*";
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
+    rtl::UniqueFind find(FindFirstFileW(pattern.c_str(), &fd));
+    if (find) {
         do {
             std::wstring name = fd.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -30,8 +32,8 @@ void RemoveTree(const std::wstring& path) {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(full.c_str());
             }
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
+        } while (FindNextFileW(find.Get(), &fd));
+        find.Reset();
     }
     RemoveDirectoryW(path.c_str());
 }
@@ -48,5 +50,13 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() { RemoveTree(path_); }
+
+TestRegistryKey::TestRegistryKey()
+    : path_(L"Software\\TorvelTests\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++)) {}
+
+TestRegistryKey::~TestRegistryKey() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+}
 
 }

@@ -20,4 +20,17 @@ public:
 private:
     std::wstring path_;
 };
+// A key of this process's own under HKEY_CURRENT_USER (Software\TorvelTests\<process>-<n>, given without a
+// leading backslash), not yet made; deleted with everything under it when this object goes. Test processes run
+// side by side, so no test touches a key of fixed name.
+class TestRegistryKey {
+public:
+    TestRegistryKey();
+    ~TestRegistryKey();
+    TestRegistryKey(const TestRegistryKey&) = delete;
+    TestRegistryKey& operator=(const TestRegistryKey&) = delete;
+    const std::wstring& Path() const { return path_; }
+private:
+    std::wstring path_;
+};
 }
