@@ -15,22 +15,46 @@ function(torvel_library name dir)
     target_link_libraries(${name} PUBLIC ${TL_DEPS})
 endfunction()
 
-# torvel_test(NAME DIR LIBS... [BY_NAME_ONLY tests...]): one test program of every .cpp in tests/DIR.
+# torvel_test_program(NAME SOURCES LIBS [LABEL label] [TEST_FILTER filter]): a GoogleTest program whose tests
+# ctest runs one by one.
+function(torvel_test_program name sources libs)
+    cmake_parse_arguments(TP "" "LABEL;TEST_FILTER" "" ${ARGN})
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${libs})
+    set(filter "")
+    if(TP_TEST_FILTER)
+        set(filter TEST_FILTER "${TP_TEST_FILTER}")
+    endif()
+    set(properties ENVIRONMENT "TORVEL_BUILD=${CMAKE_BINARY_DIR}")
+    if(TP_LABEL)
+        list(APPEND properties LABELS ${TP_LABEL})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties})
+endfunction()
+
+# torvel_test(NAME DIR LIBS... [BY_NAME_ONLY tests...]): the test program of the .cpp files in tests/DIR, and
+# NAME_mutation of its *MutationTest.cpp files (with the folder's support/), labelled "mutation": the tests that
+# feed a reader of outside data with damaged input. The hardened build makes only the mutation programs.
 # Tests named after BY_NAME_ONLY need what the ordinary run lacks; ctest entries of their own run them.
 function(torvel_test name dir)
     cmake_parse_arguments(TT "" "" "BY_NAME_ONLY" ${ARGN})
+    set(libs ${TT_UNPARSED_ARGUMENTS} torvel_testsupport GTest::gtest_main GTest::gmock)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    if(NOT sources)
+    set(mutation ${sources})
+    list(FILTER mutation INCLUDE REGEX "MutationTest\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "MutationTest\\.cpp$")
+    if(mutation)
+        file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/support/*.cpp)
+        torvel_test_program(${name}_mutation "${mutation};${support}" "${libs}" LABEL mutation)
+    endif()
+    if(NOT sources OR TORVEL_HARDENED)
         return()
     endif()
-    add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${TT_UNPARSED_ARGUMENTS} torvel_testsupport GTest::gtest_main GTest::gmock)
     set(filter "")
     if(TT_BY_NAME_ONLY)
         list(JOIN TT_BY_NAME_ONLY ":" excluded)
         set(filter TEST_FILTER "-${excluded}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "TORVEL_BUILD=${CMAKE_BINARY_DIR}")
+    torvel_test_program(${name} "${sources}" "${libs}" ${filter})
 endfunction()

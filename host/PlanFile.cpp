@@ -164,6 +164,9 @@ TPlan ParsePlan(std::string_view aJson, const std::wstring& aName) {
     } catch (const json::parse_error& e) {
         throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(e.byte) + L": " +
                          rtl::Utf8ToWide(e.what()));
+    } catch (const json::exception& e) {
+        // A number too large for any number type ("1e400").
+        throw EPlanError(aName + L": not valid JSON: " + rtl::Utf8ToWide(e.what()));
     }
     TReader root(document, aName, "");
     root.Object({"useOrders", "sheets"});

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under fresh Wine prefixes of this build: the null driver for
-# most tests, and Wine's X11 driver on a private Xvfb (at 96 and at 144 DPI) for those labelled
-# "display" (run them alone with: scripts/test.sh -L display).
+# test.sh [--hardened] [ctest options]: builds everything and runs every test under fresh Wine prefixes of
+# this build: the null driver for most tests, and Wine's X11 driver on a private Xvfb (at 96 and at 144 DPI)
+# for those labelled "display" (run them alone with: scripts/test.sh -L display).
+# --hardened builds the hardened test build into build-hardened/ (run-time checks on, only the tests labelled
+# "mutation" and "hardening") and runs it under the null driver with the heaps' tail checking on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TORVEL_BUILD_DIR:-$root/build}
+if [ "${1:-}" = --hardened ]; then
+    shift
+    export TORVEL_HARDENED=1
+    build=${TORVEL_HARDENED_BUILD_DIR:-$root/build-hardened}
+    kinds=(null)
+else
+    unset TORVEL_HARDENED
+    build=${TORVEL_BUILD_DIR:-$root/build}
+    kinds=(null x11 x11-144)
+fi
 export TORVEL_BUILD_DIR=$build
 "$root/scripts/bootstrap.sh"
 mkdir -p "$build"
-kinds=(null x11 x11-144)
 stop_all() {
     for k in "${kinds[@]}"; do "$root/scripts/wine-prefix.sh" stop "$build" "$k" 2>/dev/null || true; done
     "$root/scripts/xvfb.sh" stop "$build" 2>/dev/null || true
@@ -17,7 +27,7 @@ stop_all() {
 stop_all
 rm -rf "$build"/wineprefix "$build"/wineprefix-x11 "$build"/wineprefix-x11-144 "$build/testtmp"
 trap stop_all EXIT
-"$root/scripts/xvfb.sh" start "$build"
+if [ "${#kinds[@]}" -gt 1 ]; then "$root/scripts/xvfb.sh" start "$build"; fi
 pids=()
 for k in "${kinds[@]}"; do
     "$root/scripts/wine-prefix.sh" start "$build" "$k" &

@@ -5,6 +5,8 @@
 #     null     BUILD_DIR/wineprefix: the null graphics driver, no display (the default)
 #     x11      BUILD_DIR/wineprefix-x11: Wine's X11 driver on the display in BUILD_DIR/xvfb.display
 #     x11-144  BUILD_DIR/wineprefix-x11-144: as x11, with a 144-DPI desktop
+#   With TORVEL_HARDENED=1 every heap of the prefix's processes checks the bytes past each block
+#   (the system's global flag for heap tail checking), which HeapValidate then reports.
 # stop BUILD_DIR [KIND]: stops that prefix's wineserver.
 set -euo pipefail
 cmd=${1:?start|stop}
@@ -38,6 +40,10 @@ start)
             wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
                 /v LogPixels /t REG_DWORD /d 144 /f </dev/null >>"$log" 2>&1
             wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >>"$log" 2>&1
+        fi
+        if [ "${TORVEL_HARDENED:-0}" = 1 ]; then
+            wine reg add 'HKLM\System\CurrentControlSet\Control\Session Manager' /v GlobalFlag /t REG_DWORD \
+                /d 0x10 /f </dev/null >>"$log" 2>&1
         fi
         wineserver -w
     fi

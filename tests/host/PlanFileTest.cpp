@@ -52,6 +52,7 @@ TEST(PlanFile, RefusesWhatItCannotUseAndSaysWhereAndWhat) {
     const std::string sheet = R"("width": 1, "height": 1, "material": {"name": "F", "kind": "mk2D", "thickness": 1})";
     const std::pair<std::string, std::wstring> cases[] = {
         {"{\"sheets\": [", L"p.json: not valid JSON at byte"},
+        {R"({"sheets": [{"width": 1e400}]})", L"p.json: not valid JSON: "},
         {"[]", L"p.json: top level: expected an object"},
         {"{}", L"p.json: sheets: expected a value (it is missing)"},
         {R"({"sheets": {}})", L"p.json: sheets: expected an array"},

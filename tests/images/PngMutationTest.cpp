@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/HeapCheck.h"
 
 using namespace pngtest;
 
@@ -126,6 +127,7 @@ TEST_P(PngMutation, EndsInAPictureOrAPngError) {
                 EXPECT_NE(h->ImageData, nullptr);
             }
         }
+        ASSERT_TRUE(testsupport::HeapsValid());
     }
     EXPECT_GT(refused, 0);
 }

@@ -5,35 +5,14 @@
 #include <vector>
 
 #include "localisation/RQWLangData.h"
+#include "tests/localisation/support/LangFileBytes.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-// Builds language-file bytes by hand, independently of the writer under test.
-struct Bytes {
-    std::vector<uint8_t> data;
-    Bytes& Int(int32_t v) {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-        return *this;
-    }
-    Bytes& Bool(bool v) {
-        data.push_back(v ? 1 : 0);
-        return *this;
-    }
-    Bytes& Str(const std::string& s) {
-        Int(static_cast<int32_t>(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& WStr(const std::wstring& s) {
-        Int(static_cast<int32_t>(s.size()));
-        for (wchar_t c : s) {
-            data.push_back(static_cast<uint8_t>(c & 0xFF));
-            data.push_back(static_cast<uint8_t>(c >> 8));
-        }
-        return *this;
-    }
-};
+using langtest::Bytes;
+using langtest::Dump;
+using langtest::Sample768;
 
 void WriteFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
     rtl::TFileStream f(path, rtl::fmCreate);
@@ -52,33 +31,6 @@ std::wstring AnsiToWide(const std::string& s) {
                                 static_cast<int>(out.size()));
     out.resize(static_cast<size_t>(n));
     return out;
-}
-
-// Everything a reader fills in, as one text, so that "unchanged" is one comparison.
-std::wstring Dump(const TRQWTranslations& t) {
-    std::wstring out;
-    for (const TRQWLanguage* l : *t.Languages())
-        out += L"L " + l->Name() + L"|" + rtl::Utf8ToWide(l->Symbol()) + L"|" + rtl::Utf8ToWide(l->Tag()) + L"|" +
-               std::to_wstring(l->Id()) + (l->Default() ? L"|default\n" : L"\n");
-    for (const TRQWCaption* c : *t.Captions()) {
-        out += L"C " + std::to_wstring(c->Id()) + L"|" + rtl::Utf8ToWide(c->Name());
-        for (const TRQWWord* w : *c) out += L"|" + (w->Lang() ? w->Lang()->Name() : L"-") + L"=" + w->Word();
-        out += L"\n";
-    }
-    return out;
-}
-
-// Polish first (not flagged), English flagged as the default; caption 2 has no English word.
-std::vector<uint8_t> Sample768() {
-    Bytes b;
-    b.Str("RQMLF").Int(768).Int(2);
-    b.WStr(L"Polski").Str("PL").Str("pl_PL").Int(1045).Bool(false);
-    b.WStr(L"English").Str("EN").Str("en_US").Int(1033).Bool(true);
-    b.Int(3);
-    b.Int(1).Str("sTitle").WStr(L"Zażółć").WStr(L"Title");
-    b.Int(2).Str("").WStr(L"Tylko polski").WStr(L"");
-    b.Int(424242).Str("sError").WStr(L"Błąd arkusza %d").WStr(L"Sheet %d error");
-    return b.data;
 }
 
 class LangFileTest : public ::testing::Test {
