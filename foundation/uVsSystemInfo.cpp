@@ -154,24 +154,29 @@ TVsSystemInfo::TVsSystemInfo() {
 
 TVsSystemInfo::~TVsSystemInfo() = default;
 
-const std::wstring& TVsSystemInfo::AppDataPath() {
-    if (theAppDataPath.empty()) {
-        std::wstring path = EnvironmentVariable(L"AppData");
-        if (path.empty()) path = ShellFolder(L"AppData");
-        if (path.empty()) path = ExecutableFolder();
-        theAppDataPath = rtl::IncludeTrailingPathDelimiter(path);
+namespace {
+
+// The folder of the environment variable, else of the user's shell-folder value, else aFallback(); found once.
+template <typename F>
+const std::wstring& DataFolder(std::wstring& aFound, const wchar_t* aVariable, const wchar_t* aShellValue,
+                               F aFallback) {
+    if (aFound.empty()) {
+        std::wstring path = EnvironmentVariable(aVariable);
+        if (path.empty()) path = ShellFolder(aShellValue);
+        if (path.empty()) path = aFallback();
+        aFound = rtl::IncludeTrailingPathDelimiter(path);
     }
-    return theAppDataPath;
+    return aFound;
+}
+
+}  // namespace
+
+const std::wstring& TVsSystemInfo::AppDataPath() {
+    return DataFolder(theAppDataPath, L"AppData", L"AppData", [] { return ExecutableFolder(); });
 }
 
 const std::wstring& TVsSystemInfo::LocalAppDataPath() {
-    if (theLocalAppDataPath.empty()) {
-        std::wstring path = EnvironmentVariable(L"LocalAppData");
-        if (path.empty()) path = ShellFolder(L"Local AppData");
-        if (path.empty()) path = AppDataPath();
-        theLocalAppDataPath = rtl::IncludeTrailingPathDelimiter(path);
-    }
-    return theLocalAppDataPath;
+    return DataFolder(theLocalAppDataPath, L"LocalAppData", L"Local AppData", [this] { return AppDataPath(); });
 }
 
 const std::wstring& TVsSystemInfo::SystemPath() {

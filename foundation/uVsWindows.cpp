@@ -156,28 +156,30 @@ bool TVsWindows::SetLayeredWindowAttributes(HWND Hwnd, COLORREF crKey, uint8_t b
     return setLayeredWindowAttributes(Hwnd, crKey, bAlpha, dwFlags) != 0;
 }
 
-int32_t TVsRegistry::ReadIntegerDef(std::wstring_view aKey, int32_t aDefault) const noexcept {
+namespace {
+
+// A value's reading, or aDefault when the value is missing or unreadable.
+template <typename T, typename F>
+T ValueOr(const TVsRegistry& aRegistry, std::wstring_view aKey, T aDefault, F aRead) noexcept {
     try {
-        if (ValueExists(aKey)) return ReadInteger(aKey);
+        if (aRegistry.ValueExists(aKey)) return aRead();
     } catch (...) {
     }
     return aDefault;
+}
+
+}  // namespace
+
+int32_t TVsRegistry::ReadIntegerDef(std::wstring_view aKey, int32_t aDefault) const noexcept {
+    return ValueOr(*this, aKey, aDefault, [&] { return ReadInteger(aKey); });
 }
 
 long double TVsRegistry::ReadFloatDef(std::wstring_view aKey, long double aDefault) const noexcept {
-    try {
-        if (ValueExists(aKey)) return ReadFloat(aKey);
-    } catch (...) {
-    }
-    return aDefault;
+    return ValueOr(*this, aKey, aDefault, [&] { return ReadFloat(aKey); });
 }
 
 bool TVsRegistry::ReadBoolDef(std::wstring_view aKey, bool aDefault) const noexcept {
-    try {
-        if (ValueExists(aKey)) return ReadBool(aKey);
-    } catch (...) {
-    }
-    return aDefault;
+    return ValueOr(*this, aKey, aDefault, [&] { return ReadBool(aKey); });
 }
 
 std::wstring TVsRegistry::ReadStringDef(std::wstring_view aKey, const std::wstring& aDefault) const {
@@ -189,11 +191,7 @@ std::wstring TVsRegistry::ReadStringDef(std::wstring_view aKey, const std::wstri
 }
 
 int64_t TVsRegistry::ReadInt64Def(std::wstring_view aKey, int64_t aDefault) const noexcept {
-    try {
-        if (ValueExists(aKey)) return ReadInt64(aKey);
-    } catch (...) {
-    }
-    return aDefault;
+    return ValueOr(*this, aKey, aDefault, [&] { return ReadInt64(aKey); });
 }
 
 bool TVsRegistry::DeleteTree(std::wstring_view aKey) {

@@ -363,24 +363,26 @@ void TVsPngImage::AssignHandle(HBITMAP Handle, bool Transparent, COLORREF Transp
 
 // ---- streams, resources, clipboard
 
-void TVsPngImage::LoadFromResourceName(HINSTANCE Instance, const std::wstring& Name) {
-    std::unique_ptr<vcl::TResourceStream> stream;
+namespace {
+
+// The module's RCDATA resource of that name or number; the picture's own error when it has none.
+template <typename Id>
+std::unique_ptr<vcl::TResourceStream> PngResource(HINSTANCE Instance, const Id& Resource) {
     try {
-        stream = std::make_unique<vcl::TResourceStream>(Instance, Name, RT_RCDATA);
+        return std::make_unique<vcl::TResourceStream>(Instance, Resource, RT_RCDATA);
     } catch (const vcl::EResNotFound&) {
         RaiseError<EVsPngResourceLoadError>(EPngResourceLoadErrorText);
     }
-    LoadFromStream(*stream);
+}
+
+}  // namespace
+
+void TVsPngImage::LoadFromResourceName(HINSTANCE Instance, const std::wstring& Name) {
+    LoadFromStream(*PngResource(Instance, Name));
 }
 
 void TVsPngImage::LoadFromResourceID(HINSTANCE Instance, int32_t ResID) {
-    std::unique_ptr<vcl::TResourceStream> stream;
-    try {
-        stream = std::make_unique<vcl::TResourceStream>(Instance, ResID, RT_RCDATA);
-    } catch (const vcl::EResNotFound&) {
-        RaiseError<EVsPngResourceLoadError>(EPngResourceLoadErrorText);
-    }
-    LoadFromStream(*stream);
+    LoadFromStream(*PngResource(Instance, ResID));
 }
 
 void TVsPngImage::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) {

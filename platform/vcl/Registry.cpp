@@ -14,35 +14,28 @@ std::wstring Str(std::wstring_view s) { return std::wstring(s); }
     throw ERegistryException(L"Invalid data type for '" + Str(Name) + L"'");
 }
 
-std::vector<std::wstring> EnumKeyNames(HKEY key) {
+enum class TNames { Keys, Values };
+
+// The names of a key's subkeys or values; the system's figure for the longest name sizes the buffer once.
+std::vector<std::wstring> EnumNames(HKEY key, TNames kind) {
     std::vector<std::wstring> names;
-    DWORD count = 0, maxLen = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLen, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
+    DWORD keys = 0, longestKey = 0, values = 0, longestValue = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, &longestKey, nullptr, &values, &longestValue,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return names;
-    std::vector<wchar_t> buffer(maxLen + 1);
-    for (DWORD i = 0; i < count; ++i) {
+    const bool ofKeys = kind == TNames::Keys;
+    std::vector<wchar_t> buffer((ofKeys ? longestKey : longestValue) + 1);
+    for (DWORD i = 0; i < (ofKeys ? keys : values); ++i) {
         DWORD len = static_cast<DWORD>(buffer.size());
-        if (RegEnumKeyExW(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            names.emplace_back(buffer.data(), len);
+        const LSTATUS status = ofKeys ? RegEnumKeyExW(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr)
+                                      : RegEnumValueW(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_SUCCESS) names.emplace_back(buffer.data(), len);
     }
     return names;
 }
 
-std::vector<std::wstring> EnumValueNames(HKEY key) {
-    std::vector<std::wstring> names;
-    DWORD count = 0, maxLen = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLen, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return names;
-    std::vector<wchar_t> buffer(maxLen + 1);
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD len = static_cast<DWORD>(buffer.size());
-        if (RegEnumValueW(key, i, buffer.data(), &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            names.emplace_back(buffer.data(), len);
-    }
-    return names;
-}
+std::vector<std::wstring> EnumKeyNames(HKEY key) { return EnumNames(key, TNames::Keys); }
+std::vector<std::wstring> EnumValueNames(HKEY key) { return EnumNames(key, TNames::Values); }
 
 // Copies every value and subkey of source into dest.
 void CopyTree(HKEY source, HKEY dest) {
