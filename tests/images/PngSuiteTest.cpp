@@ -1,4 +1,4 @@
-// The shared PNG corpus at the chunk-list level: valid files load and match an independent
+// The PNG corpus (tests/data/pngsuite) at the chunk-list level: valid files load and match an independent
 // decoder, corrupt ones raise the class of their fault, and a save keeps what was loaded.
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@ StoredPicture Snapshot(const TVsPngChunkOwner& owner);
 // The types of the chunks in the list, in order ("IHDR PLTE IDAT IEND").
 std::string ChunkTypes(const TVsPngChunkOwner& owner);
 
-// The files of the shared PNG corpus (names only), sorted; and one file's bytes.
+// The files of the PNG corpus in tests/data (names only), sorted; and one file's bytes.
 std::vector<std::wstring> CorpusFiles();
 Bytes CorpusFile(const std::wstring& name);
 
