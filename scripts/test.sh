@@ -38,8 +38,10 @@ for p in "${pids[@]}"; do wait "$p"; done
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@" || status=$?
 # ctest lists a skipped test without its reason: a test skips only when this machine lacks something it needs.
-awk '/^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); name = $0 }
-     /: Skipped$/ { reason = ""; inskip = 1; next }
-     inskip && /^\[  SKIPPED \]/ { print "Skipped here: " name ": " reason; inskip = 0; next }
-     inskip { reason = reason (reason == "" ? "" : " ") $0 }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true
+awk '/^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); name = $0; reason = "" }
+     /: Skipped$/ { inskip = 1; next }
+     inskip && /^\[  SKIPPED \]/ { inskip = 0; next }
+     inskip { reason = reason (reason == "" ? "" : " ") $0 }
+     /^Skip regular expression found in output/ { print "Skipped here: " name ": " reason }' \
+    "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true
 exit $status
