@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFFrame.h"
 #include "images/uVsGIFHeader.h"
 #include "images/uVsGIFImage.h"
+#include "platform/rtl/Palette.h"
 
 TVsGIFColor TVsGIFColorMap::Color2RGB(vcl::TColor Color) noexcept {
     const auto c = static_cast<uint32_t>(Color);
@@ -120,16 +122,9 @@ void TVsGIFColorMap::ImportDIBColors(HDC Handle) {
 
 HPALETTE TVsGIFColorMap::ExportPalette() const {
     if (FColorMap.empty()) return nullptr;
-    struct {
-        WORD palVersion;
-        WORD palNumEntries;
-        PALETTEENTRY palPalEntry[MaxColors];
-    } pal{0x300, WORD(Count()), {}};
-    for (int i = 0; i < Count(); ++i) {
-        const TVsGIFColor c = FColorMap[size_t(i)];
-        pal.palPalEntry[i] = {c.Red, c.Green, c.Blue, PC_NOCOLLAPSE};
-    }
-    return GIFCheck(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&pal)));
+    std::vector<PALETTEENTRY> entries;
+    for (const TVsGIFColor& c : FColorMap) entries.push_back({c.Red, c.Green, c.Blue, PC_NOCOLLAPSE});
+    return GIFCheck(rtl::MakePalette(entries).Release());
 }
 
 int TVsGIFColorMap::BitsPerPixel() const noexcept {

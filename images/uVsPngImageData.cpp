@@ -199,9 +199,10 @@ void TChunkIHDR::SetPalette(rtl::UniquePalette Value) {
     const UINT n = CopyToColourTable(Value.Get(), BitmapInfo.bmiColors);
     BitmapInfo.bmiHeader.biClrUsed = n;
     if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);
-    // Deselecting the palette it replaces first, so that the context's own one is what comes back at the end.
-    selectedPalette_.reset();
-    selectedPalette_.emplace(ImageDC.Get(), Value.Get());
+    if (selectedPalette_)
+        selectedPalette_->Reselect(Value.Get());
+    else
+        selectedPalette_.emplace(ImageDC.Get(), Value.Get());
     RealizePalette(ImageDC.Get());
     ImagePalette = std::move(Value);
 }

@@ -97,8 +97,8 @@ public:
         if (old_) detail::SelectInto(dc_, old_);
     }
     // Selects another object in the same slot; the end of the scope still restores the first one's predecessor.
-    void Reselect(HGDIOBJ obj) noexcept {
-        HGDIOBJ previous = SelectObject(dc_, obj);
+    void Reselect(H obj) noexcept {
+        H previous = detail::SelectInto(dc_, obj);
         if (!old_) old_ = previous;
     }
 private:
