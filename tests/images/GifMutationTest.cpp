@@ -7,6 +7,7 @@
 
 #include "images/uVsGIFCodec.h"
 #include "tests/images/support/GifTestCodec.h"
+#include "tests/support/HeapCheck.h"
 
 using namespace giftest;
 
@@ -126,6 +127,7 @@ TEST_P(GifMutation, EndsInFramesOrAGIFError) {
     ASSERT_FALSE(file.empty());
     for (const Mutant& m : Mutants(file)) {
         SCOPED_TRACE(m.what);
+        testsupport::ScopedHeapCheck heaps;
         Loaded loaded;
         try {
             loaded = LoadGif(m.file);

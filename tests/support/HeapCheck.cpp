@@ -1,5 +1,6 @@
 #include "tests/support/HeapCheck.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <vector>
@@ -20,5 +21,7 @@ bool HeapsValid() {
         if (!HeapValidate(heap, 0, nullptr)) return false;
     return true;
 }
+
+ScopedHeapCheck::~ScopedHeapCheck() { EXPECT_TRUE(HeapsValid()) << "a heap of the process is damaged"; }
 
 }  // namespace testsupport

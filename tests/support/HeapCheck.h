@@ -7,4 +7,14 @@ namespace testsupport {
 // True when every heap of the process passes HeapValidate.
 bool HeapsValid();
 
+// Checks the heaps when the scope ends, whichever way it ends: one line in a loop body that has early exits,
+// after the loop's SCOPED_TRACE so that a failure names the input.
+class ScopedHeapCheck {
+public:
+    ScopedHeapCheck() = default;
+    ~ScopedHeapCheck();
+    ScopedHeapCheck(const ScopedHeapCheck&) = delete;
+    ScopedHeapCheck& operator=(const ScopedHeapCheck&) = delete;
+};
+
 }  // namespace testsupport
