@@ -7,22 +7,6 @@
 
 namespace vcl {
 
-// Selects a palette and selects the previous one back when it goes out of scope.
-class ScopedSelectPalette {
-public:
-    ScopedSelectPalette(HDC dc, HPALETTE palette, bool background) noexcept
-        : dc_(dc), old_(palette ? SelectPalette(dc, palette, background) : nullptr) {}
-    ScopedSelectPalette(const ScopedSelectPalette&) = delete;
-    ScopedSelectPalette& operator=(const ScopedSelectPalette&) = delete;
-    ~ScopedSelectPalette() {
-        if (old_) SelectPalette(dc_, old_, TRUE);
-    }
-
-private:
-    HDC dc_;
-    HPALETTE old_;
-};
-
 // GetDC/ReleaseDC of a window (the whole screen for none). Raises EOutOfResources when none is given.
 class TWindowDC {
 public:
