@@ -1,8 +1,11 @@
-// Export of a large cutting plan through the real plug-in, against one plain write of the same bytes.
+// Export of a large cutting plan through the real plug-in, against a durable write of the same
+// bytes (written, flushed and renamed over the target, as a safe save does) and a plain write.
 //   bench_export_plan PLUGIN [FOLDER]   (FOLDER: where the files go, default: the current folder)
-// Prints the median times of several runs, their ratio and the process's peak memory.
+// Prints the median times of several runs, their ratios and the memory the export adds to the
+// process, and checks the document against the one the string-list writer made of this plan.
 #include <windows.h>
 #include <psapi.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +23,12 @@ namespace {
 
 constexpr int kSheets = 500;
 constexpr int kPanesPerSheet = 200;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+
+// The document the string-list writer (every line a list entry, the list saved as UTF-8) made of
+// BigPlan(): the bytes must stay exactly these.
+constexpr size_t kListWriterSize = 28309239;
+constexpr unsigned long kListWriterCrc = 0xe872656eUL;
 
 kvhost::TPlan BigPlan() {
     kvhost::TPlan plan;
@@ -31,6 +39,7 @@ kvhost::TPlan BigPlan() {
         sheet.Y = 225000;
         sheet.MarginLeft = sheet.MarginBottom = sheet.MarginRight = sheet.MarginTop = 1000;
         sheet.Material = {L"Float 4 mm", mk2D, 400, L"Torvel"};
+        if (s % 2) sheet.Material.Name = L"Szk\u0142o hartowane <ESG> & folia \U0001F9CA";
         for (int p = 0; p < kPanesPerSheet; ++p) {
             kvhost::TPlanPane pane;
             pane.Width = 15000 + 37 * p;
@@ -43,7 +52,7 @@ kvhost::TPlan BigPlan() {
             pane.Angle = (p % 4) * 900;
             sheet.Panes.push_back(std::move(pane));
         }
-        for (int w = 0; w < 10; ++w) sheet.Wastes.push_back({1000 + w * 100, 220000, 5000, 4000, L"Offcut"});
+        for (int w = 0; w < 10; ++w) sheet.Wastes.push_back({1000 + w * 100, 220000, 5000, 4000, L"\u015Acinek"});
         for (int c = 0; c < 30; ++c) sheet.Cuts.push_back({false, 1000 + c * 10000, 0, 1000 + c * 10000, 225000});
         plan.Sheets.push_back(std::move(sheet));
     }
@@ -63,10 +72,30 @@ std::string ReadAll(const std::wstring& aPath) {
     return bytes;
 }
 
-void WriteAll(const std::wstring& aPath, const std::string& aBytes) {
+void Check(bool aOk, const wchar_t* aWhat) {
+    if (!aOk) rtl::RaiseLastOSError(aWhat);
+}
+
+void WriteAll(const std::wstring& aPath, const std::string& aBytes, bool aFlush) {
     rtl::UniqueFile f(CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Check(static_cast<bool>(f), L"CreateFileW");
     DWORD written = 0;
-    WriteFile(f.Get(), aBytes.data(), static_cast<DWORD>(aBytes.size()), &written, nullptr);
+    Check(WriteFile(f.Get(), aBytes.data(), static_cast<DWORD>(aBytes.size()), &written, nullptr), L"WriteFile");
+    if (aFlush) Check(FlushFileBuffers(f.Get()), L"FlushFileBuffers");
+}
+
+// What a safe save cannot go under: the bytes written to a file beside the target, flushed,
+// and renamed over the target.
+void DurableWrite(const std::wstring& aTarget, const std::string& aBytes) {
+    const std::wstring temp = aTarget + L".tmp";
+    WriteAll(temp, aBytes, true);
+    Check(MoveFileExW(temp.c_str(), aTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+          L"MoveFileExW");
+}
+
+void SettlePlainWrite(const std::wstring& aPath) {
+    rtl::UniqueFile f(CreateFileW(aPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    Check(static_cast<bool>(f) && FlushFileBuffers(f.Get()), L"FlushFileBuffers");
 }
 
 // The host calls an export makes, and nothing else: what no exporter can go under.
@@ -111,12 +140,14 @@ void WalkPlan(ISolution* aSolution, IKalVex* aHost) {
     }
 }
 
-double PeakMiB() {
+PROCESS_MEMORY_COUNTERS Memory() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20);
+    return counters;
 }
+
+double MiB(size_t aBytes) { return static_cast<double>(aBytes) / (1 << 20); }
 
 }  // namespace
 
@@ -136,43 +167,60 @@ int wmain(int argc, wchar_t** argv) {
         auto plugin = library.Initialize(L"Software\\KalVex\\Plugins", 1033, host.Get());
         const std::wstring target = folder + L"bench-plan.xml";
         rtl::WideString path(target);
-
-        const double before = PeakMiB();
-        std::vector<double> exportTimes, writeTimes;
-        for (int run = 0; run < kRuns; ++run) {
+        const auto exportPlan = [&] {
             TKvpResult result = vprFailed;
-            const double start = Now();
             rtl::OleCheck(plugin->BatchSavePlot(0, stFile, path.Get(), solution.Get(), &result), L"BatchSavePlot");
-            exportTimes.push_back(Now() - start);
             if (result != vprOK) throw rtl::Exception(L"the export answered " + std::to_wstring(result));
-        }
-        const double afterExport = PeakMiB();
-        std::vector<double> walkTimes;
+        };
+
+        // The first export on its own: what it adds to the memory the plan already holds.
+        const PROCESS_MEMORY_COUNTERS before = Memory();
+        exportPlan();
+        const PROCESS_MEMORY_COUNTERS after = Memory();
+        const std::string bytes = ReadAll(target);
+
+        std::vector<double> exportTimes, durableTimes, plainTimes, walkTimes;
         for (int run = 0; run < kRuns; ++run) {
-            const double start = Now();
+            double start = Now();
+            exportPlan();
+            exportTimes.push_back(Now() - start);
+            start = Now();
+            DurableWrite(folder + L"bench-durable.xml", bytes);
+            durableTimes.push_back(Now() - start);
+            start = Now();
+            WriteAll(folder + L"bench-plain.xml", bytes, false);
+            plainTimes.push_back(Now() - start);
+            // Its bytes go to the disk untimed, so that no run pays for those of another.
+            SettlePlainWrite(folder + L"bench-plain.xml");
+            start = Now();
             WalkPlan(solution.Get(), host.Get());
             walkTimes.push_back(Now() - start);
-        }
-        const std::string bytes = ReadAll(target);
-        for (int run = 0; run < kRuns; ++run) {
-            const double start = Now();
-            WriteAll(folder + L"bench-plain.xml", bytes);
-            writeTimes.push_back(Now() - start);
         }
         TKvpResult ignored;
         plugin->Finalize(&ignored);
 
-        const double exportMs = Median(exportTimes) * 1000, writeMs = Median(writeTimes) * 1000;
-        const double documentMiB = static_cast<double>(bytes.size()) / (1 << 20);
-        std::printf("plan: %d panes on %d sheets, document %.1f MiB\n", kSheets * kPanesPerSheet, kSheets, documentMiB);
+        const double exportMs = Median(exportTimes) * 1000, durableMs = Median(durableTimes) * 1000,
+                     plainMs = Median(plainTimes) * 1000;
+        const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+        std::printf("plan: %d panes on %d sheets, document %.1f MiB\n", kSheets * kPanesPerSheet, kSheets,
+                    MiB(bytes.size()));
         std::printf("export, median of %d: %.1f ms\n", kRuns, exportMs);
-        std::printf("one plain write of the same bytes, median of %d: %.1f ms\n", kRuns, writeMs);
-        std::printf("ratio: %.2f\n", exportMs / writeMs);
+        std::printf("durable write of the same bytes (write, flush, rename), median of %d: %.1f ms\n", kRuns, durableMs);
+        std::printf("plain write of the same bytes, median of %d: %.1f ms\n", kRuns, plainMs);
+        std::printf("ratio to the durable write: %.2f\n", exportMs / durableMs);
+        std::printf("ratio to the plain write: %.2f\n", exportMs / plainMs);
         std::printf("of the export, the host's own calls (panes only), median of %d: %.1f ms\n", kRuns,
                     Median(walkTimes) * 1000);
-        std::printf("peak working set: %.1f MiB with the plan built, %.1f MiB after the exports "
-                    "(+%.1f MiB, %.1f times the document)\n",
-                    before, afterExport, afterExport - before, (afterExport - before) / documentMiB);
+        std::printf("memory: %.1f MiB in use with the plan built (peak %.1f MiB), peak %.1f MiB after the first "
+                    "export: +%.2f MiB\n",
+                    MiB(before.WorkingSetSize), MiB(before.PeakWorkingSetSize), MiB(after.PeakWorkingSetSize),
+                    MiB(after.PeakWorkingSetSize - std::min(after.PeakWorkingSetSize, before.WorkingSetSize)));
+        if (bytes.size() != kListWriterSize || crc != kListWriterCrc) {
+            std::printf("document: %zu bytes, CRC-32 %08lx; the string-list writer's: %zu bytes, CRC-32 %08lx\n",
+                        bytes.size(), crc, kListWriterSize, kListWriterCrc);
+            return 1;
+        }
+        std::printf("document: the string-list writer's bytes (%zu, CRC-32 %08lx)\n", bytes.size(), crc);
         return 0;
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "bench_export_plan: %s\n", rtl::WideToUtf8(e.Message()).c_str());

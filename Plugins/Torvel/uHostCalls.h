@@ -17,11 +17,12 @@ T Read(I* aIntf, HRESULT (STDMETHODCALLTYPE I::*aCall)(T*), const wchar_t* aName
     return value;
 }
 
+// The host's own string, kept as it came rather than copied.
 template <typename I>
-std::wstring ReadText(I* aIntf, HRESULT (STDMETHODCALLTYPE I::*aCall)(BSTR*), const wchar_t* aName) {
+rtl::WideString ReadText(I* aIntf, HRESULT (STDMETHODCALLTYPE I::*aCall)(BSTR*), const wchar_t* aName) {
     rtl::WideString text;
     rtl::OleCheck((aIntf->*aCall)(text.Put()), aName);
-    return text.Str();
+    return text;
 }
 
 // An interface the host may leave empty.

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
-#include "platform/rtl/Handles.h"
+#include <cwchar>
+#include <iterator>
+#include <utility>
+
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -14,27 +17,35 @@ std::wstring TempNameBeside(const std::wstring& aPath, unsigned aAttempt) {
     return aPath + suffix;
 }
 
+HANDLE CreateBeside(const std::wstring& aPath, std::wstring& aTemp) {
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        aTemp = TempNameBeside(aPath, attempt);
+        HANDLE file = CreateFileW(aTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
-void WriteFileReplacing(const std::wstring& aPath, const std::function<void(rtl::TStream&)>& aWrite) {
-    std::wstring temp;
-    rtl::UniqueFile file;
-    for (unsigned attempt = 0; !file && attempt < 16; ++attempt) {
-        temp = TempNameBeside(aPath, attempt);
-        file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (!file) rtl::RaiseLastOSError(L"Cannot create " + aPath);
-    try {
-        rtl::THandleStream stream(file.Get());
-        aWrite(stream);
-        if (!FlushFileBuffers(file.Get())) rtl::RaiseLastOSError(L"Cannot write " + aPath);
-        file.Reset();
-        if (!MoveFileExW(temp.c_str(), aPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            rtl::RaiseLastOSError(L"Cannot replace " + aPath);
-    } catch (...) {
-        file.Reset();
-        DeleteFileW(temp.c_str());
-        throw;
+TReplacingFile::TReplacingFile(std::wstring aPath)
+    : path_(std::move(aPath)), file_(CreateBeside(path_, temp_)), stream_(file_.Get()) {
+    if (!file_) rtl::RaiseLastOSError(L"Cannot create " + path_);
+}
+
+TReplacingFile::~TReplacingFile() {
+    if (!file_) return;
+    file_.Reset();
+    DeleteFileW(temp_.c_str());
+}
+
+void TReplacingFile::Commit() {
+    if (!FlushFileBuffers(file_.Get())) rtl::RaiseLastOSError(L"Cannot write " + path_);
+    file_.Reset();
+    if (!MoveFileExW(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp_.c_str());
+        SetLastError(error);
+        rtl::RaiseLastOSError(L"Cannot replace " + path_);
     }
 }

@@ -1,8 +1,11 @@
 // The table's XML document and the batch save that writes it.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Plugins/Torvel/uHostCalls.h"
+#include "Plugins/Torvel/uPlanOutput.h"
 #include "Plugins/Torvel/uSafeFile.h"
 #include "Plugins/Torvel/uTorvelPlugin.h"
 #include "platform/rtl/SysUtils.h"
@@ -29,26 +32,20 @@ TCorner Transformed(ISolutionSheet* aSheet, int32_t aX, int32_t aY) {
     return c;
 }
 
-void Truncate(rtl::TStringList& aLines, int aCount) {
-    while (aLines.Count() > aCount) aLines.Delete(aLines.Count() - 1);
-}
-
-}  // namespace
-
-namespace {
-
 // Hundredths as "0.#": tenths rounded half away from zero, computed in integers so that no binary
 // fraction can tip a value the wrong way. Kept on the stack: a plan has millions of lengths.
 class TLengthText {
 public:
     TLengthText(int32_t aValue, wchar_t aDecimalSeparator) {
-        const uint64_t tenths = (static_cast<uint64_t>(static_cast<uint32_t>(aValue)) + 5) / 10;
+        const auto hundredths = static_cast<uint32_t>(aValue);
+        // 32-bit steps only: a 64-bit division is a library call on this target.
+        const uint32_t tenths = hundredths / 10 + (hundredths % 10 >= 5 ? 1 : 0);
         wchar_t digits[12];
         size_t n = 0;
-        for (uint64_t whole = tenths / 10; n == 0 || whole != 0; whole /= 10)
+        for (uint32_t whole = tenths / 10; n == 0 || whole != 0; whole /= 10)
             digits[n++] = static_cast<wchar_t>(L'0' + whole % 10);
         while (n > 0) text_[size_++] = digits[--n];
-        if (const unsigned digit = static_cast<unsigned>(tenths % 10); digit != 0) {
+        if (const uint32_t digit = tenths % 10; digit != 0) {
             if (aDecimalSeparator) text_[size_++] = aDecimalSeparator;
             text_[size_++] = static_cast<wchar_t>(L'0' + digit);
         }
@@ -60,34 +57,30 @@ private:
     size_t size_ = 0;
 };
 
-void AppendEscaped(std::wstring& aOut, std::wstring_view aText) {
-    for (wchar_t c : aText) {
-        switch (c) {
-        case L'&': aOut += L"&amp;"; break;
-        case L'<': aOut += L"&lt;"; break;
-        case L'>': aOut += L"&gt;"; break;
-        default: aOut += c;
-        }
-    }
+// A host text, escaped where it is written.
+struct TEscaped {
+    std::wstring_view Text;
+};
+
+// The pieces of a line: markup, plain text and escaped host texts. Markup is a literal, so its
+// length is known here rather than counted at run time.
+template <typename TOutput, size_t N>
+void Put(TOutput& aOut, const char (&aMarkup)[N]) {
+    aOut.Markup(std::string_view(aMarkup, N - 1));
+}
+template <typename TOutput>
+void Put(TOutput& aOut, std::wstring_view aText) {
+    aOut.Text(aText);
+}
+template <typename TOutput>
+void Put(TOutput& aOut, TEscaped aText) {
+    aOut.Escaped(aText.Text);
 }
 
-// A line of the document in one allocation; escaped parts may grow it once more.
-std::wstring Line(std::initializer_list<std::wstring_view> aParts) {
-    size_t size = 0;
-    for (std::wstring_view part : aParts) size += part.size();
-    std::wstring line;
-    line.reserve(size);
-    for (std::wstring_view part : aParts) line += part;
-    return line;
-}
-
-std::wstring EscapedLine(std::wstring_view aBefore, std::wstring_view aText, std::wstring_view aAfter) {
-    std::wstring line;
-    line.reserve(aBefore.size() + aText.size() + aAfter.size());
-    line += aBefore;
-    AppendEscaped(line, aText);
-    line += aAfter;
-    return line;
+template <typename TOutput, typename... TParts>
+void Line(TOutput& aOut, const TParts&... aParts) {
+    (Put(aOut, aParts), ...);
+    aOut.EndLine();
 }
 
 }  // namespace
@@ -99,14 +92,25 @@ std::wstring TTorvelPlugin::FormatLength(int32_t aValue) const {
 std::wstring TTorvelPlugin::XmlEscape(std::wstring_view aText) {
     std::wstring out;
     out.reserve(aText.size());
-    AppendEscaped(out, aText);
+    AppendXmlEscaped(out, aText);
     return out;
 }
 
 void TTorvelPlugin::BuildDocument(ISolution* aSolution, rtl::TStringList& aLines) {
-    aLines.Add(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    aLines.Add(L"<Optymalizacja>");
-    aLines.Add(L"  <Numer></Numer>");
+    TPlanLines out(aLines);
+    WriteDocument(aSolution, out);
+}
+
+void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, rtl::TStringList& aLines) {
+    TPlanLines out(aLines);
+    WriteSheetTo(aSheet, aNumber, out);
+}
+
+template <typename TOutput>
+void TTorvelPlugin::WriteDocument(ISolution* aSolution, TOutput& aOut) {
+    Line(aOut, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    Line(aOut, "<Optymalizacja>");
+    Line(aOut, "  <Numer></Numer>");
     const TMaterialKinds kinds = Read(thePlotterInfo.Get(), &IKvPlotterInfo::GetMaterialKinds, L"GetMaterialKinds");
     int32_t number = 1;
     const int32_t count = Read(aSolution, &ISolution::GetSheetCount, L"GetSheetCount");
@@ -117,121 +121,129 @@ void TTorvelPlugin::BuildDocument(ISolution* aSolution, rtl::TStringList& aLines
         const TMaterialKind kind = Read(material.Get(), &IMaterial::GetKind, L"GetKind");
         if (!InSet(kinds, kind)) continue;
         if (auto device = ReadOptional(material.Get(), &IMaterial::GetDevice, L"GetDevice");
-            device && ReadText(device.Get(), &IDevice::GetName, L"GetName") != theName)
+            device && ReadText(device.Get(), &IDevice::GetName, L"GetName").View() != theName)
             continue;
 
-        const int mark = aLines.Count();
+        const typename TOutput::TMark mark = aOut.Mark();
         try {
-            WriteSheet(sheet.Get(), number, aLines);
+            WriteSheetTo(sheet.Get(), number, aOut);
             rtl::OleCheck(sheet->SetPlotted(1), L"SetPlotted");
             ++number;
         } catch (const std::exception& e) {
             // The table must only see complete sheets; the user learns which one was left out.
-            Truncate(aLines, mark);
+            aOut.CutBack(mark);
             const std::wstring text = rtl::Format(Caption(24), {i + 1}) + L" " + rtl::ExceptionMessage(e);
             vcl::Application->MessageBox(text, L"Torvel", MB_ICONERROR | MB_OK);
         }
     }
-    aLines.Add(L"</Optymalizacja>");
+    Line(aOut, "</Optymalizacja>");
 }
 
-void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, rtl::TStringList& aLines) {
+template <typename TOutput>
+void TTorvelPlugin::WriteSheetTo(ISolutionSheet* aSheet, int32_t aNumber, TOutput& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     int32_t x = 0, y = 0, left = 0, bottom = 0, right = 0, top = 0;
     rtl::OleCheck(aSheet->GetDimensions(&x, &y, &left, &bottom, &right, &top), L"GetDimensions");
     auto material = ReadIntf(ReadIntf(aSheet, &ISolutionSheet::GetSheet, L"GetSheet").Get(), &ISheet::GetMaterial,
                              L"GetMaterial");
-    const std::wstring name = ReadText(material.Get(), &IMaterial::GetName, L"GetName");
+    const rtl::WideString name = ReadText(material.Get(), &IMaterial::GetName, L"GetName");
     const int32_t thickness = Read(material.Get(), &IMaterial::GetThickness, L"GetThickness");
 
-    aLines.Add(L"  <Tafla>");
-    aLines.Add(Line({L"    <Numer>", std::to_wstring(aNumber), L"</Numer>"}));
-    aLines.Add(L"    <Szklo>");
-    aLines.Add(EscapedLine(L"      <Nazwa>", name, L"</Nazwa>"));
-    aLines.Add(Line({L"      <G>", Length(thickness), L"</G>"}));
-    aLines.Add(Line({L"      <X>", Length(x), L"</X>"}));
-    aLines.Add(Line({L"      <Y>", Length(y), L"</Y>"}));
-    aLines.Add(Line({L"      <M_XL>", Length(left), L"</M_XL>"}));
-    aLines.Add(Line({L"      <M_YD>", Length(bottom), L"</M_YD>"}));
-    aLines.Add(Line({L"      <M_XP>", Length(right), L"</M_XP>"}));
-    aLines.Add(Line({L"      <M_YG>", Length(top), L"</M_YG>"}));
-    aLines.Add(L"      <Stojak></Stojak>");
-    aLines.Add(L"    </Szklo>");
-    aLines.Add(L"    <Operacje>C</Operacje>");
-    aLines.Add(L"    <Szyby>");
+    Line(aOut, "  <Tafla>");
+    Line(aOut, "    <Numer>", std::wstring_view(std::to_wstring(aNumber)), "</Numer>");
+    Line(aOut, "    <Szklo>");
+    Line(aOut, "      <Nazwa>", TEscaped{name.View()}, "</Nazwa>");
+    Line(aOut, "      <G>", Length(thickness), "</G>");
+    Line(aOut, "      <X>", Length(x), "</X>");
+    Line(aOut, "      <Y>", Length(y), "</Y>");
+    Line(aOut, "      <M_XL>", Length(left), "</M_XL>");
+    Line(aOut, "      <M_YD>", Length(bottom), "</M_YD>");
+    Line(aOut, "      <M_XP>", Length(right), "</M_XP>");
+    Line(aOut, "      <M_YG>", Length(top), "</M_YG>");
+    Line(aOut, "      <Stojak></Stojak>");
+    Line(aOut, "    </Szklo>");
+    Line(aOut, "    <Operacje>C</Operacje>");
+    Line(aOut, "    <Szyby>");
     auto panes = ReadIntf(aSheet, &ISolutionSheet::GetFormats, L"GetFormats");
     for (int32_t i = 0, n = Read(panes.Get(), &ISolutionFormats::GetCount, L"GetCount"); i < n; ++i)
-        WritePane(aSheet, ReadItem(panes.Get(), &ISolutionFormats::GetItem, i, L"GetItem").Get(), aLines);
-    aLines.Add(L"    </Szyby>");
-    aLines.Add(L"    <Odpady>");
+        WritePane(aSheet, ReadItem(panes.Get(), &ISolutionFormats::GetItem, i, L"GetItem").Get(), aOut);
+    Line(aOut, "    </Szyby>");
+    Line(aOut, "    <Odpady>");
     auto wastes = ReadIntf(aSheet, &ISolutionSheet::GetWastes, L"GetWastes");
     for (int32_t i = 0, n = Read(wastes.Get(), &ISolutionWastes::GetCount, L"GetCount"); i < n; ++i)
-        WriteWaste(aSheet, ReadItem(wastes.Get(), &ISolutionWastes::GetItem, i, L"GetItem").Get(), aLines);
-    aLines.Add(L"    </Odpady>");
-    aLines.Add(L"    <Ciecia>");
+        WriteWaste(aSheet, ReadItem(wastes.Get(), &ISolutionWastes::GetItem, i, L"GetItem").Get(), aOut);
+    Line(aOut, "    </Odpady>");
+    Line(aOut, "    <Ciecia>");
     auto cuts = ReadIntf(aSheet, &ISolutionSheet::GetCuts, L"GetCuts");
     for (int32_t i = 0, n = Read(cuts.Get(), &ISolutionCuts::GetCount, L"GetCount"); i < n; ++i)
-        WriteCut(ReadItem(cuts.Get(), &ISolutionCuts::GetItem, i, L"GetItem").Get(), aLines);
-    aLines.Add(L"    </Ciecia>");
-    aLines.Add(L"  </Tafla>");
+        WriteCut(ReadItem(cuts.Get(), &ISolutionCuts::GetItem, i, L"GetItem").Get(), aOut);
+    Line(aOut, "    </Ciecia>");
+    Line(aOut, "  </Tafla>");
 }
 
-void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, rtl::TStringList& aLines) {
+template <typename TOutput>
+void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TOutput& aOut) {
     auto format = ReadIntf(aPane, &ISolutionFormat::GetFormat, L"GetFormat");
     const int32_t x = Read(aPane, &ISolutionFormat::GetX, L"GetX");
     const int32_t y = Read(aPane, &ISolutionFormat::GetY, L"GetY");
-    double angle = Read(aPane, &ISolutionFormat::GetAngle, L"GetAngle") * 0.1;
-    angle -= 360.0 * std::floor(angle / 360.0);
-    const long quarter = std::lround(angle / 90.0) % 4;
-    if (std::fabs(angle - 90.0 * quarter) > 0.000001)
+    // Tenths of a degree: a turn by whole quarters is a multiple of 900, which is exactly when the
+    // angle, normalised into [0, 360), lies within 0.000001 of a multiple of 90.
+    const uint16_t tenths = Read(aPane, &ISolutionFormat::GetAngle, L"GetAngle");
+    if (tenths % 900 != 0) {
+        double angle = tenths * 0.1;
+        angle -= 360.0 * std::floor(angle / 360.0);
         throw rtl::Exception(rtl::Format(L"Torvel export supports rectangles only. Unsupported rotation angle: "
                                          L"%.6f degrees.",
                                          {angle}, rtl::UserFormatSettings()));
+    }
     const int32_t width = Read(format.Get(), &IFormat::GetWidth, L"GetWidth");
     const int32_t height = Read(format.Get(), &IFormat::GetHeight, L"GetHeight");
-    const bool turned = quarter == 1 || quarter == 3;
+    const bool turned = tenths / 900 % 2 == 1;
 
-    std::wstring mark = ReadText(format.Get(), &IFormat::GetMark, L"GetMark");
-    if (mark.empty()) mark = ReadText(format.Get(), &IFormat::GetName, L"GetName");
-    std::wstring order;
+    rtl::WideString mark = ReadText(format.Get(), &IFormat::GetMark, L"GetMark");
+    if (mark.View().empty()) mark = ReadText(format.Get(), &IFormat::GetName, L"GetName");
+    rtl::WideString order;
     if (Read(theKalVex.Get(), &IKalVex::GetUseOrders, L"GetUseOrders"))
         order = ReadText(ReadIntf(format.Get(), &IFormat::GetOrder, L"GetOrder").Get(), &IOrder::GetName, L"GetName");
     else
         order = ReadText(format.Get(), &IFormat::GetName, L"GetName");
 
-    aLines.Add(L"      <Szyba>");
-    aLines.Add(EscapedLine(L"        <Oznaczenie>", mark, L"</Oznaczenie>"));
-    aLines.Add(EscapedLine(L"        <Zlecenie>", order, L"</Zlecenie>"));
-    aLines.Add(L"        <Pozycja></Pozycja>");
-    aLines.Add(L"        <Element></Element>");
-    WriteBox(aSheet, x, y, turned ? height : width, turned ? width : height, aLines);
-    aLines.Add(L"      </Szyba>");
+    Line(aOut, "      <Szyba>");
+    Line(aOut, "        <Oznaczenie>", TEscaped{mark.View()}, "</Oznaczenie>");
+    Line(aOut, "        <Zlecenie>", TEscaped{order.View()}, "</Zlecenie>");
+    Line(aOut, "        <Pozycja></Pozycja>");
+    Line(aOut, "        <Element></Element>");
+    WriteBox(aSheet, x, y, turned ? height : width, turned ? width : height, aOut);
+    Line(aOut, "      </Szyba>");
 }
 
-void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, rtl::TStringList& aLines) {
+template <typename TOutput>
+void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, TOutput& aOut) {
     const int32_t x = Read(aWaste, &ISolutionWaste::GetX, L"GetX");
     const int32_t y = Read(aWaste, &ISolutionWaste::GetY, L"GetY");
     const int32_t width = Read(aWaste, &ISolutionWaste::GetWidth, L"GetWidth");
     const int32_t height = Read(aWaste, &ISolutionWaste::GetHeight, L"GetHeight");
-    const std::wstring name = ReadText(aWaste, &ISolutionWaste::GetName, L"GetName");
-    aLines.Add(L"      <Odpad>");
-    aLines.Add(EscapedLine(L"        <Oznaczenie>", name, L"</Oznaczenie>"));
-    WriteBox(aSheet, x, y, width, height, aLines);
-    aLines.Add(L"      </Odpad>");
+    const rtl::WideString name = ReadText(aWaste, &ISolutionWaste::GetName, L"GetName");
+    Line(aOut, "      <Odpad>");
+    Line(aOut, "        <Oznaczenie>", TEscaped{name.View()}, "</Oznaczenie>");
+    WriteBox(aSheet, x, y, width, height, aOut);
+    Line(aOut, "      </Odpad>");
 }
 
+template <typename TOutput>
 void TTorvelPlugin::WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight,
-                             rtl::TStringList& aLines) {
+                             TOutput& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     const TCorner a = Transformed(aSheet, aX, aY);
     const TCorner b = Transformed(aSheet, Wrap(int64_t{aX} + aWidth), Wrap(int64_t{aY} + aHeight));
-    aLines.Add(Line({L"        <X0>", Length(std::min(a.X, b.X)), L"</X0>"}));
-    aLines.Add(Line({L"        <Y0>", Length(std::min(a.Y, b.Y)), L"</Y0>"}));
-    aLines.Add(Line({L"        <X>", Length(Wrap(std::llabs(int64_t{b.X} - a.X))), L"</X>"}));
-    aLines.Add(Line({L"        <Y>", Length(Wrap(std::llabs(int64_t{b.Y} - a.Y))), L"</Y>"}));
+    Line(aOut, "        <X0>", Length(std::min(a.X, b.X)), "</X0>");
+    Line(aOut, "        <Y0>", Length(std::min(a.Y, b.Y)), "</Y0>");
+    Line(aOut, "        <X>", Length(Wrap(std::llabs(int64_t{b.X} - a.X))), "</X>");
+    Line(aOut, "        <Y>", Length(Wrap(std::llabs(int64_t{b.Y} - a.Y))), "</Y>");
 }
 
-void TTorvelPlugin::WriteCut(ISolutionCut* aCut, rtl::TStringList& aLines) {
+template <typename TOutput>
+void TTorvelPlugin::WriteCut(ISolutionCut* aCut, TOutput& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     if (Read(aCut, &ISolutionCut::GetCurved, L"GetCurved"))
         throw rtl::Exception(
@@ -241,21 +253,28 @@ void TTorvelPlugin::WriteCut(ISolutionCut* aCut, rtl::TStringList& aLines) {
     const int32_t x2 = Read(aCut, &ISolutionCut::GetX2, L"GetX2");
     const int32_t y2 = Read(aCut, &ISolutionCut::GetY2, L"GetY2");
     if (x1 != x2 && y1 != y2) throw rtl::Exception(L"Torvel export supports only horizontal/vertical cuts.");
-    aLines.Add(Line({L"      <Linia><X1>", Length(x1), L"</X1><Y1>", Length(y1), L"</Y1><X2>", Length(x2),
-                     L"</X2><Y2>", Length(y2), L"</Y2></Linia>"}));
+    Line(aOut, "      <Linia><X1>", Length(x1), "</X1><Y1>", Length(y1), "</Y1><X2>", Length(x2), "</X2><Y2>",
+         Length(y2), "</Y2></Linia>");
 }
 
 TKvpResult TTorvelPlugin::DoBatchSavePlot(uint32_t aWindow, TKvpSaveTarget, const std::wstring& aPath,
                                           ISolution* aSolution) {
     if (!thePlotterInfo) return vprNotInitialized;
     vcl::Application->SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
-    rtl::TStringList lines;
-    BuildDocument(aSolution, lines);
+    // The table cuts from this file: it is replaced only once the whole document is written. A
+    // save that cannot even start still builds the document, so the host is asked, shown and
+    // marked the same either way; the result then tells the failure.
+    std::optional<TReplacingFile> file;
     try {
-        // The table cuts from this file: it is replaced only once the whole document is written.
-        WriteFileReplacing(aPath, [&lines](rtl::TStream& aStream) {
-            lines.SaveToStream(aStream, rtl::TStringEncoding::seUtf8);
-        });
+        file.emplace(aPath);
+    } catch (...) {
+    }
+    TPlanBytes document(file ? &file->Stream() : nullptr);
+    WriteDocument(aSolution, document);
+    try {
+        document.Finish();
+        if (!file) return vprFailed;
+        file->Commit();
     } catch (...) {
         return vprFailed;
     }

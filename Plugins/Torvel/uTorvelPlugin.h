@@ -34,11 +34,19 @@ private:
     void SelectLanguage();
     // The caption in the current language; empty when there is none.
     std::wstring Caption(int32_t aId) const;
-    void WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, rtl::TStringList& aLines);
-    void WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, rtl::TStringList& aLines);
-    void WriteCut(ISolutionCut* aCut, rtl::TStringList& aLines);
-    void WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight,
-                  rtl::TStringList& aLines);
+    // One writer for both outputs: the string list's lines and the file's bytes (uPlanOutput.h).
+    template <typename TOutput>
+    void WriteDocument(ISolution* aSolution, TOutput& aOut);
+    template <typename TOutput>
+    void WriteSheetTo(ISolutionSheet* aSheet, int32_t aNumber, TOutput& aOut);
+    template <typename TOutput>
+    void WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TOutput& aOut);
+    template <typename TOutput>
+    void WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, TOutput& aOut);
+    template <typename TOutput>
+    void WriteCut(ISolutionCut* aCut, TOutput& aOut);
+    template <typename TOutput>
+    void WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight, TOutput& aOut);
 
     rtl::IntfPtr<IKvPlotterInfo> thePlotterInfo;
     rtl::TFormatSettings theFormatSettings;

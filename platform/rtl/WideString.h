@@ -32,6 +32,10 @@ public:
         return b;
     }
     std::wstring Str() const { return ToWString(b_); }
+    // The text where the BSTR holds it: valid while this object keeps it.
+    std::wstring_view View() const noexcept {
+        return b_ ? std::wstring_view(b_, SysStringLen(b_)) : std::wstring_view();
+    }
 
     static std::wstring ToWString(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
 

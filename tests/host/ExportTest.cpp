@@ -312,6 +312,74 @@ TEST_F(ExportTest, WithoutAPlaceForTheResultNothingIsExported) {
     plugin->Finalize(&ignored);
 }
 
+TEST_F(ExportTest, HostTextsReachTheFileAsTheSystemConvertsTheirLines) {
+    // The expected bytes are the system's UTF-8 of the whole line, unpaired surrogates included.
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"Szk\u0142o & <ESG>", L"Szk\u0142o &amp; &lt;ESG&gt;"},
+        {L"\u4E2D \U0001F9CA>", L"\u4E2D \U0001F9CA&gt;"},
+        {L"end\xD83D", L"end\xD83D"},
+        {L"\xDE00&\xD83D", L"\xDE00&amp;\xD83D"},
+    };
+    for (const auto& [name, escaped] : cases) {
+        TPlan plan = Plan({Sheet(kFloat, kOnePane)});
+        plan.Sheets[0].Material.Name = name;
+        plan.Sheets[0].Panes[0].Name = name;
+        TExport run = Export(plan);
+        const std::string element = rtl::WideToUtf8(L"<Nazwa>" + escaped + L"</Nazwa>\r\n");
+        const std::string pane = rtl::WideToUtf8(L"<Oznaczenie>" + escaped + L"</Oznaczenie>\r\n");
+        EXPECT_NE(run.Bytes.find(element), std::string::npos) << rtl::WideToUtf8(escaped);
+        EXPECT_NE(run.Bytes.find(pane), std::string::npos) << rtl::WideToUtf8(escaped);
+    }
+}
+
+TEST_F(ExportTest, AFailedSheetLargerThanTheBufferLeavesNothingBehind) {
+    TPlan big = Plan({Sheet(kFloat, kOnePane)});
+    for (int i = 0; i < 3000; ++i) {
+        kvhost::TPlanPane pane = big.Sheets[0].Panes[0];
+        pane.Mark = L"M" + std::to_wstring(i) + std::wstring(100, L'\u0142');
+        big.Sheets[0].Panes.push_back(pane);
+    }
+    big.Sheets[0].Cuts.push_back({false, 0, 0, 10, 10});
+    TPlan plan = Plan({Sheet(kFloat, kOnePane), Sheet(kFloat, kOnePane)});
+    plan.Sheets.insert(plan.Sheets.begin() + 1, big.Sheets[0]);
+    TExport run = Export(plan);
+    EXPECT_EQ(run.Result, vprOK);
+    EXPECT_EQ(run.Plotted, (std::vector<bool>{true, false, true}));
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(run.Boxes[0].Tag, 1);
+    EXPECT_EQ(run.Bytes, Export(Plan({Sheet(kFloat, kOnePane), Sheet(kFloat, kOnePane)})).Bytes);
+}
+
+TEST_F(ExportTest, WholeQuarterTurnsCountAtEveryAngleTheHostCanGive) {
+    // 64800 tenths are 18 whole turns; 63900 three quarters more than 17; 65535 is 6553.5 degrees.
+    struct TCase {
+        int Angle;
+        std::vector<std::string> Size;  // X and Y, or empty when the sheet fails
+        double Reported = 0;
+    } const cases[] = {
+        {64800, {"        <X>10</X>", "        <Y>5</Y>"}},
+        {63900, {"        <X>5</X>", "        <Y>10</Y>"}},
+        {65535, {}, 73.5},
+        {899, {}, 89.9},
+        {1, {}, 0.1},
+    };
+    for (const TCase& c : cases) {
+        TPlan plan = Plan({Sheet(kFloat, kOnePane)});
+        plan.Sheets[0].Panes[0].Angle = static_cast<uint16_t>(c.Angle);
+        TExport run = Export(plan);
+        if (c.Size.empty()) {
+            ASSERT_EQ(run.Boxes.size(), 1u) << c.Angle;
+            EXPECT_EQ(run.Boxes[0].Text, rtl::Format(kCaption24En, {1}) + L" " +
+                                             rtl::Format(kRotation, {c.Reported}, rtl::UserFormatSettings()))
+                << c.Angle;
+        } else {
+            EXPECT_TRUE(run.Boxes.empty()) << c.Angle;
+            std::vector<std::string> box = Block(run.Bytes, "<Y0>", "</Szyba>");
+            EXPECT_EQ(box, c.Size) << c.Angle;
+        }
+    }
+}
+
 TEST_F(ExportTest, EveryFailingHostCallIsSurvived) {
     const TPlan plan = kvhost::ParsePlan(R"({"useOrders": true, "sheets": [{
         "width": 321000, "height": 225000,
