@@ -7,11 +7,26 @@
 
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsModule.h"
+#include "platform/rtl/DelayedLibrary.h"
 
 namespace {
 
 using TSetLayeredWindowAttributes = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 TSetLayeredWindowAttributes setLayeredWindowAttributes = nullptr;
+
+// Loaded on first use: the start of the library never asks for a user name or deletes a key tree.
+constinit rtl::TDelayedLibrary security(L"secur32.dll");
+constinit rtl::TDelayedLibrary shellLight(L"shlwapi.dll");
+
+BOOLEAN UserNameExW(EXTENDED_NAME_FORMAT aFormat, LPWSTR aBuffer, PULONG aSize) {
+    const auto call = security.Proc<decltype(&::GetUserNameExW)>("GetUserNameExW");
+    return call && call(aFormat, aBuffer, aSize);
+}
+
+BOOLEAN UserNameExA(EXTENDED_NAME_FORMAT aFormat, LPSTR aBuffer, PULONG aSize) {
+    const auto call = security.Proc<decltype(&::GetUserNameExA)>("GetUserNameExA");
+    return call && call(aFormat, aBuffer, aSize);
+}
 
 std::wstring BufferText(const wchar_t* buffer, size_t capacity) {
     return std::wstring(buffer, wcsnlen(buffer, capacity));
@@ -54,12 +69,17 @@ void InitializeWindowsUnit() noexcept {
             reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetLayeredWindowAttributes")));
 }
 
-void FinalizeWindowsUnit() noexcept { setLayeredWindowAttributes = nullptr; }
+void FinalizeWindowsUnit() noexcept {
+    setLayeredWindowAttributes = nullptr;
+    security.Free();
+    shellLight.Free();
+}
 
 bool TVsWindows::TrackMouseEvent(TRACKMOUSEEVENT& aEventTrack) { return ::TrackMouseEvent(&aEventTrack) != 0; }
 
 bool TVsWindows::SHDeleteKey(HKEY aKey, const std::wstring& aSubKey, TVsError* aError) {
-    LSTATUS rc = ::SHDeleteKeyW(aKey, aSubKey.c_str());
+    const auto deleteKey = shellLight.Proc<decltype(&::SHDeleteKeyW)>("SHDeleteKeyW");
+    const LSTATUS rc = deleteKey ? deleteKey(aKey, aSubKey.c_str()) : static_cast<LSTATUS>(GetLastError());
     if (rc == ERROR_SUCCESS) return true;
     if (aError) aError->SetWindowsError(static_cast<uint32_t>(rc));
     return false;
@@ -106,13 +126,13 @@ std::wstring TVsWindows::GetUserGUID(TVsError* aError) {
     std::wstring result;
     wchar_t wide[512] = {};
     ULONG size = 512;
-    if (GetUserNameExW(NameUniqueId, wide, &size) && wide[0] != L'\0') result = BufferText(wide, 512);
+    if (UserNameExW(NameUniqueId, wide, &size) && wide[0] != L'\0') result = BufferText(wide, 512);
 
     bool emptyAnsi = false;
     if (result.empty()) {
         char ansi[512] = {};
         size = 512;
-        if (GetUserNameExA(NameUniqueId, ansi, &size)) {
+        if (UserNameExA(NameUniqueId, ansi, &size)) {
             const size_t len = strnlen(ansi, 512);
             if (len > 0) {
                 result = rtl::AnsiToWide(std::string_view(ansi, len));
@@ -136,7 +156,7 @@ std::wstring TVsWindows::GetUserGUID(TVsError* aError) {
 std::wstring TVsWindows::GetUserName(TVsError* aError) {
     wchar_t buffer[512] = {};
     ULONG size = 512;
-    bool ok = GetUserNameExW(NameSamCompatible, buffer, &size) != 0;
+    bool ok = UserNameExW(NameSamCompatible, buffer, &size) != 0;
     std::wstring result = ok ? BufferText(buffer, 512) : std::wstring();
     StoreResult(ok, aError);
     return result;

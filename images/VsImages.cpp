@@ -1,6 +1,7 @@
 #include "images/VsImages.h"
 
 #include "images/uVsGIFExtensions.h"
+#include "images/uVsGraphicsHelper.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImage.h"
 #include "platform/rtl/Units.h"
@@ -12,13 +13,15 @@ void RegisterPngFormat() {
     vcl::TPicture::RegisterFileFormat(L"PNG", L"Vs Portable Network Graphics", TVsPngImage::StaticClass());
 }
 void UnregisterPngFormat() { vcl::TPicture::UnregisterGraphicClass(TVsPngImage::StaticClass()); }
-// The GIF extension registries are made on first use; shut-down frees them.
-void StartGIFExtensions() {}
+// The GIF extension registries and the blending library are made or loaded on first use;
+// shut-down frees them.
+void StartOnFirstUse() {}
 
 constexpr rtl::TUnit kUnits[] = {
     {InitializePngChunkRegistry, FinalizePngChunkRegistry},
     {RegisterPngFormat, UnregisterPngFormat},
-    {StartGIFExtensions, FreeGIFExtensionRegistries},
+    {StartOnFirstUse, FreeGIFExtensionRegistries},
+    {StartOnFirstUse, TVsGraphicsHelper::UnloadLibrary},
 };
 
 // Start-ups nest: only the last shut-down removes the registrations.

@@ -1,6 +1,11 @@
 #include "images/uVsGraphicsHelper.h"
 
+#include "platform/rtl/DelayedLibrary.h"
+
 namespace {
+
+// Loaded at the first blend or gradient: the start of the library draws nothing.
+constinit rtl::TDelayedLibrary imageLibrary(L"msimg32.dll");
 
 // Channels become the 16-bit values c x 256 (255 gives 65280).
 TRIVERTEX Vertex(LONG x, LONG y, vcl::TColor color) {
@@ -14,13 +19,15 @@ TRIVERTEX Vertex(LONG x, LONG y, vcl::TColor color) {
 bool TVsGraphicsHelper::AlphaBlend(HDC aDcDest, int32_t aXOriginDest, int32_t aYOriginDest, int32_t aWidthDest,
                                    int32_t aHeightDest, HDC aDcSrc, int32_t aXOriginSrc, int32_t aYOriginSrc,
                                    int32_t aWidthSrc, int32_t aHeightSrc, BLENDFUNCTION aBlendFunc) noexcept {
-    return ::AlphaBlend(aDcDest, aXOriginDest, aYOriginDest, aWidthDest, aHeightDest, aDcSrc, aXOriginSrc,
-                        aYOriginSrc, aWidthSrc, aHeightSrc, aBlendFunc) != FALSE;
+    const auto blend = imageLibrary.Proc<decltype(&::AlphaBlend)>("AlphaBlend");
+    return blend && blend(aDcDest, aXOriginDest, aYOriginDest, aWidthDest, aHeightDest, aDcSrc, aXOriginSrc,
+                          aYOriginSrc, aWidthSrc, aHeightSrc, aBlendFunc) != FALSE;
 }
 
 bool TVsGraphicsHelper::GradientFill(HDC aDc, PTriVertex aVertex, uint32_t aNumVertex, void* aMesh, uint32_t aNumMesh,
                                      uint32_t aMode) noexcept {
-    return ::GradientFill(aDc, aVertex, aNumVertex, aMesh, aNumMesh, aMode) != FALSE;
+    const auto fill = imageLibrary.Proc<decltype(&::GradientFill)>("GradientFill");
+    return fill && fill(aDc, aVertex, aNumVertex, aMesh, aNumMesh, aMode) != FALSE;
 }
 
 void TVsGraphicsHelper::DrawGradient(HDC aDC, const RECT& aRect, vcl::TColor aFromColor, vcl::TColor aToColor,
@@ -29,3 +36,5 @@ void TVsGraphicsHelper::DrawGradient(HDC aDC, const RECT& aRect, vcl::TColor aFr
     GRADIENT_RECT mesh{0, 1};
     GradientFill(aDC, vertices, 2, &mesh, 1, aOrientation == goHorizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
+
+void TVsGraphicsHelper::UnloadLibrary() noexcept { imageLibrary.Free(); }

@@ -3,6 +3,7 @@
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
 #include "localisation/uRQUxTheme.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/WideString.h"
 #include "platform/vcl/Forms.h"
 
@@ -67,8 +68,9 @@ TKvpResult TTorvelPlugin::DoFinalize() {
     }
     // The host may unload the library after this call: no window or timer of ours may outlive it.
     vcl::ReleaseWindows();
-    // Freeing a library from DllMain runs under the loader lock: it goes now, while the host still calls us.
+    // Freeing a library from DllMain runs under the loader lock: they go now, while the host still calls us.
     uRQUxTheme::ReleaseThemeLibraryBeforeUnload();
+    rtl::TDelayedLibrary::FreeAll();
     return TKvpPluginBase::DoFinalize();
 }
 

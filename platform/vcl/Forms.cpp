@@ -4,6 +4,7 @@
 
 #include "platform/crash/CrashReporter.h"
 #include "platform/vcl/DeviceContext.h"
+#include "platform/vcl/Graphics.h"
 
 namespace vcl {
 
@@ -45,6 +46,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     if (!WindowsOrphaned()) UnregisterControlClasses();
+    FreeGraphicsLibraries();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/Palette.h"
 
 namespace vcl {
@@ -17,6 +18,8 @@ COLORREF ColorToRGB(TColor Color) noexcept {
 
 namespace {
 
+// Loaded when a picture is first blended: a library that only draws must not load it to start.
+constinit rtl::TDelayedLibrary imageLibrary(L"msimg32.dll");
 
 struct BitmapInfo256 {
     BITMAPINFOHEADER Header;
@@ -686,16 +689,20 @@ void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
         // Defined alpha is drawn as the pixels stand: whoever fills such a bitmap puts premultiplied
         // colours in it (a picture assigned to it is drawn over transparent black).
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, blend);
+        if (const auto blendCall = imageLibrary.Proc<decltype(&::AlphaBlend)>("AlphaBlend"))
+            blendCall(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, blend);
         return;
     }
     if (Transparent()) {
-        TransparentBlt(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, ColorToRGB(TransparentColor()));
+        if (const auto transparentCall = imageLibrary.Proc<decltype(&::TransparentBlt)>("TransparentBlt"))
+            transparentCall(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, ColorToRGB(TransparentColor()));
         return;
     }
     int oldMode = SetStretchBltMode(dst, COLORONCOLOR);
     StretchBlt(dst, Rect.left, Rect.top, w, h, src, 0, 0, width_, height_, ACanvas.CopyMode);
     SetStretchBltMode(dst, oldMode);
 }
+
+void FreeGraphicsLibraries() noexcept { imageLibrary.Free(); }
 
 }  // namespace vcl

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#define SECURITY_WIN32
+#include <secext.h>
 
 #include <string>
 #include <vector>
@@ -73,6 +75,15 @@ TEST(VsWindows, NamesFillTheErrorObject) {
     TVsError guidError;
     std::wstring guid = TVsWindows::GetUserGUID(&guidError);
     EXPECT_EQ(guidError.IsError(), guid.empty());
+}
+
+TEST(VsWindows, UserNamesAreTheSecurityLibrarysOwn) {
+    // The library loads it on first use; the test asks it directly.
+    wchar_t name[512] = {};
+    ULONG size = 512;
+    const std::wstring expected = GetUserNameExW(NameSamCompatible, name, &size) ? name : L"";
+    EXPECT_EQ(TVsWindows::GetUserName(nullptr), expected);
+    EXPECT_FALSE(expected.empty());
 }
 
 TEST(VsWindows, ForceForegroundWindowBringsAWindowToTheFront) {
