@@ -533,8 +533,7 @@ void TRQWLangFileWriter::WriteWideString(const std::wstring& aValue) {
 
 // ---- TRQWLangFileReader
 
-TRQWLangFileReader::TRQWLangFileReader(const std::wstring& aFileName)
-    : rtl::TFileStream(aFileName, rtl::fmOpenRead | rtl::fmShareDenyWrite) {}
+TRQWLangFileReader::TRQWLangFileReader(const std::wstring& aFileName) { LoadFromFile(aFileName); }
 
 void TRQWLangFileReader::ReadExact(void* aBuffer, int64_t aCount) {
     auto* p = static_cast<uint8_t*>(aBuffer);

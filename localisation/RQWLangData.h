@@ -232,7 +232,8 @@ public:
 };
 
 // Every read that gets fewer bytes than it asks for raises ERQWLangData "Error reading file!".
-class TRQWLangFileReader : public rtl::TFileStream {
+// The file is read into memory whole when the reader is made, and parsed from there.
+class TRQWLangFileReader : public rtl::TMemoryStream {
 public:
     explicit TRQWLangFileReader(const std::wstring& aFileName);
     int32_t ReadInteger();
