@@ -3,24 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace kvhost {
 
 namespace {
 
-struct FindState {
-    DWORD pid;
-    std::vector<HWND> found;
-};
+// The thread's innermost watcher: the hook's callback has no context of its own.
+thread_local TMessageBoxWatcher* watching = nullptr;
 
-BOOL CALLBACK FindBoxes(HWND wnd, LPARAM param) {
-    auto* st = reinterpret_cast<FindState*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(wnd, &pid);
-    if (pid != st->pid || !IsWindowVisible(wnd)) return TRUE;
+bool IsBox(HWND aWindow) {
     wchar_t cls[32] = {};
-    GetClassNameW(wnd, cls, 32);
-    if (std::wstring(cls) == L"#32770") st->found.push_back(wnd);
-    return TRUE;
+    GetClassNameW(aWindow, cls, 32);
+    return std::wstring(cls) == L"#32770";
 }
 
 std::wstring WindowText(HWND wnd) {
@@ -50,48 +45,44 @@ UINT BoxIcon(HWND box) {
     return 0;
 }
 
-}
+}  // namespace
 
-TMessageBoxWatcher::TMessageBoxWatcher(std::function<int()> aTag) : tag_(std::move(aTag)), thread_([this] { Run(); }) {}
+TMessageBoxWatcher::TMessageBoxWatcher(std::function<int()> aTag) : tag_(std::move(aTag)), outer_(watching) {
+    hook_ = SetWindowsHookExW(WH_CBT, &OnWindowEvent, nullptr, GetCurrentThreadId());
+    if (!hook_) rtl::RaiseLastOSError(L"SetWindowsHookExW");
+    watching = this;
+}
 
 TMessageBoxWatcher::~TMessageBoxWatcher() {
-    stop_ = true;
-    thread_.join();
+    UnhookWindowsHookEx(hook_);
+    watching = outer_;
 }
 
-std::vector<TSeenBox> TMessageBoxWatcher::Seen() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return seen_;
+std::vector<TSeenBox> TMessageBoxWatcher::Take() { return std::exchange(seen_, {}); }
+
+// A box is activated once it is made, its texts set: it is answered then, on the thread that
+// shows it, before that thread waits in it for input. The hook also hears of windows of other
+// processes that take the activation; their boxes are theirs to answer.
+LRESULT CALLBACK TMessageBoxWatcher::OnWindowEvent(int aCode, WPARAM aWParam, LPARAM aLParam) {
+    const auto window = reinterpret_cast<HWND>(aWParam);
+    if (aCode == HCBT_ACTIVATE && watching && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() &&
+        IsBox(window))
+        watching->Answer(window);
+    return CallNextHookEx(nullptr, aCode, aWParam, aLParam);
 }
 
-std::vector<TSeenBox> TMessageBoxWatcher::Take() {
-    std::lock_guard<std::mutex> g(lock_);
-    return std::exchange(seen_, {});
+void TMessageBoxWatcher::Answer(HWND aBox) {
+    // A box may be activated again before it closes; it is read and answered once.
+    answered_.erase(std::remove_if(answered_.begin(), answered_.end(), [](HWND w) { return !IsWindow(w); }),
+                    answered_.end());
+    if (std::find(answered_.begin(), answered_.end(), aBox) != answered_.end()) return;
+    answered_.push_back(aBox);
+    seen_.push_back({WindowText(aBox), BoxText(aBox), BoxIcon(aBox), tag_ ? tag_() : -1});
+    // OK when the box has it, else Cancel (a box with only Yes/No is answered No).
+    if (GetDlgItem(aBox, IDOK)) PostMessageW(aBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    else if (GetDlgItem(aBox, IDCANCEL)) PostMessageW(aBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    else if (GetDlgItem(aBox, IDNO)) PostMessageW(aBox, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    else PostMessageW(aBox, WM_CLOSE, 0, 0);
 }
 
-void TMessageBoxWatcher::Run() {
-    while (!stop_) {
-        FindState st{GetCurrentProcessId(), {}};
-        EnumWindows(FindBoxes, reinterpret_cast<LPARAM>(&st));
-        for (HWND box : st.found) {
-            if (std::find(handled_.begin(), handled_.end(), box) != handled_.end()) continue;
-            TSeenBox seen{WindowText(box), BoxText(box), BoxIcon(box), tag_ ? tag_() : -1};
-            handled_.push_back(box);
-            {
-                std::lock_guard<std::mutex> g(lock_);
-                seen_.push_back(seen);
-            }
-            // OK when the box has it, else Cancel (a box with only Yes/No is answered No).
-            if (GetDlgItem(box, IDOK)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            else if (GetDlgItem(box, IDCANCEL)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            else if (GetDlgItem(box, IDNO)) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-            else PostMessageW(box, WM_CLOSE, 0, 0);
-        }
-        // Forget boxes that are gone, so that a new box with a reused handle is seen.
-        handled_.erase(std::remove_if(handled_.begin(), handled_.end(), [](HWND w) { return !IsWindow(w); }),
-                       handled_.end());
-        Sleep(20);
-    }
-}
-
-}
+}  // namespace kvhost

@@ -1,13 +1,10 @@
 #pragma once
-// Finds message boxes that this process shows, reads their title and text and presses OK,
-// so that an unattended run never hangs on a box.
+// Closes the message boxes that the watching thread shows as soon as they appear, after reading
+// their title and text, so that an unattended run never waits on a box.
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kvhost {
@@ -19,26 +16,28 @@ struct TSeenBox {
     int Tag = -1;     // what the tag source said while the box was up
 };
 
+// Watches the thread that creates it, until it is destroyed there.
 class TMessageBoxWatcher {
 public:
-    // aTag is asked, while a box is up, what the box belongs to (the shower waits in the box then).
+    // aTag is asked, while a box is up, what the box belongs to.
     explicit TMessageBoxWatcher(std::function<int()> aTag = {});
     ~TMessageBoxWatcher();
     TMessageBoxWatcher(const TMessageBoxWatcher&) = delete;
     TMessageBoxWatcher& operator=(const TMessageBoxWatcher&) = delete;
 
     // The boxes closed so far, in order; Take() also forgets them.
-    std::vector<TSeenBox> Seen() const;
+    std::vector<TSeenBox> Seen() const { return seen_; }
     std::vector<TSeenBox> Take();
 
 private:
-    void Run();
+    static LRESULT CALLBACK OnWindowEvent(int aCode, WPARAM aWParam, LPARAM aLParam);
+    void Answer(HWND aBox);
+
     std::function<int()> tag_;
-    std::atomic<bool> stop_{false};
-    mutable std::mutex lock_;
     std::vector<TSeenBox> seen_;
-    std::vector<HWND> handled_;
-    std::thread thread_;
+    std::vector<HWND> answered_;  // boxes answered that may still be closing
+    TMessageBoxWatcher* outer_;   // a watcher of the same thread that this one stands in for
+    HHOOK hook_ = nullptr;
 };
 
-}
+}  // namespace kvhost

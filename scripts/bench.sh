@@ -4,7 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
-"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_export_plan bench_timestamp_sleep bench_forms TorvelPlugin >/dev/null
+"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_export_plan bench_timestamp_sleep bench_forms \
+    bench_plugin_start bench_message_boxes bench_trivial TorvelPlugin >/dev/null
 # Forms are timed on a real display: Wine's X11 driver on a private Xvfb.
 "$root/scripts/xvfb.sh" start "$build"
 "$root/scripts/wine-prefix.sh" start "$build"
@@ -17,4 +18,6 @@ cd "$build"
 "$root/scripts/wine-exec.sh" bench/bench_timestamp_sleep.exe
 mkdir -p out
 "$root/scripts/wine-exec.sh" bench/bench_export_plan.exe Torvel.plg out
+"$root/scripts/wine-exec.sh" bench/bench_plugin_start.exe Torvel.plg bench/trivial.dll
+"$root/scripts/wine-exec.sh" bench/bench_message_boxes.exe Torvel.plg out
 TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" bench/bench_forms.exe
