@@ -155,17 +155,75 @@ TPlanSheet ReadSheet(const TReader& r) {
     return sheet;
 }
 
+// Where the parser gave up: the byte after the token it was reading, and that token.
+class TParseFailure : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t aPosition, const std::string& aToken, const json::exception& aError) override {
+        Position = aPosition;
+        Token = aToken;
+        Message = aError.what();
+        Overflow = aError.id == kNumberOverflow;
+        return false;
+    }
+
+    static constexpr int kNumberOverflow = 406;
+    std::size_t Position = 0;
+    std::string Token;
+    std::string Message;
+    bool Overflow = false;
+};
+
+[[noreturn]] void FailJson(const std::wstring& aName, const TParseFailure& aFailure) {
+    throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(aFailure.Position) + L": " +
+                     rtl::Utf8ToWide(aFailure.Message));
+}
+
+// The parser refuses a number that no double can hold without naming its place or what belongs
+// there. Every number of a plan is an integer, so each such number is read as a fraction of the
+// same length instead (0.000...), which fits and which no member accepts: the reader then refuses
+// it where it stands, as it refuses 1.5.
+json ParseWithoutOverflow(std::string_view aJson, const std::wstring& aName) {
+    // Each one costs a parse; past a few the file is refused at the first.
+    constexpr int kMaxOverflows = 64;
+    std::string text(aJson);
+    for (int overflows = 0;; ++overflows) {
+        TParseFailure failure;
+        if (json::sax_parse(text.begin(), text.end(), &failure)) break;
+        const size_t length = failure.Token.size();
+        if (!failure.Overflow || overflows == kMaxOverflows || length < 3 || failure.Position < length ||
+            text.compare(failure.Position - length, length, failure.Token) != 0)
+            FailJson(aName, failure);
+        text.replace(failure.Position - length, length, "0." + std::string(length - 2, '0'));
+    }
+    return json::parse(text);
+}
+
 }  // namespace
 
 TPlan ParsePlan(std::string_view aJson, const std::wstring& aName) {
     json document;
+    bool overflowed = false;
     try {
         document = json::parse(aJson.begin(), aJson.end());
     } catch (const json::parse_error& e) {
         throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(e.byte) + L": " +
                          rtl::Utf8ToWide(e.what()));
+    } catch (const json::out_of_range&) {
+        document = ParseWithoutOverflow(aJson, aName);
+        overflowed = true;
     } catch (const json::exception& e) {
-        // A number too large for any number type ("1e400").
         throw EPlanError(aName + L": not valid JSON: " + rtl::Utf8ToWide(e.what()));
     }
     TReader root(document, aName, "");
@@ -173,6 +231,7 @@ TPlan ParsePlan(std::string_view aJson, const std::wstring& aName) {
     TPlan plan;
     plan.UseOrders = root.BooleanOr("useOrders", false);
     root.Member("sheets").Each([&](const TReader& s) { plan.Sheets.push_back(ReadSheet(s)); });
+    if (overflowed) throw EPlanError(aName + L": expected numbers that fit (one of them is out of range)");
     return plan;
 }
 

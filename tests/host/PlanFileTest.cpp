@@ -52,7 +52,6 @@ TEST(PlanFile, RefusesWhatItCannotUseAndSaysWhereAndWhat) {
     const std::string sheet = R"("width": 1, "height": 1, "material": {"name": "F", "kind": "mk2D", "thickness": 1})";
     const std::pair<std::string, std::wstring> cases[] = {
         {"{\"sheets\": [", L"p.json: not valid JSON at byte"},
-        {R"({"sheets": [{"width": 1e400}]})", L"p.json: not valid JSON: "},
         {"[]", L"p.json: top level: expected an object"},
         {"{}", L"p.json: sheets: expected a value (it is missing)"},
         {R"({"sheets": {}})", L"p.json: sheets: expected an array"},
@@ -70,6 +69,15 @@ TEST(PlanFile, RefusesWhatItCannotUseAndSaysWhereAndWhat) {
          L"p.json: sheets[0].material.name: expected a string"},
         {R"({"sheets": [{"width": 1, "height": 1, "material": {"name": "F", "kind": "glass"}}]})",
          L"p.json: sheets[0].material.kind: expected \"mkUnknown\", \"mk1D\", \"mk2D\" or an integer from 0 to 255"},
+        // Numbers that no double holds are refused where they stand, like any other mistyped number.
+        {R"({"sheets": [{"width": 1e400, "height": 1}]})",
+         L"p.json: sheets[0].width: expected an integer from -2147483648 to 2147483647"},
+        {R"({"sheets": [{"width": 1, "height": 1, "material": {"name": "F", "kind": -1E+999}}]})",
+         L"p.json: sheets[0].material.kind: expected \"mkUnknown\", \"mk1D\", \"mk2D\" or an integer from 0 to 255"},
+        {R"({"sheets": [{"height": 1e400, "width": 2e400}]})",
+         L"p.json: sheets[0].width: expected an integer from -2147483648 to 2147483647"},
+        {"1e400", L"p.json: top level: expected an object"},
+        {R"({"useOrders": 1e400, "sheets": [})", L"p.json: not valid JSON at byte 33"},
     };
     for (const auto& [json, message] : cases) {
         try {
