@@ -1,6 +1,10 @@
 #pragma once
-// Wall-clock seconds from the performance counter, for timing inside a benchmark program.
+// Wall-clock seconds from the performance counter, and the median of several runs, for timing
+// inside a benchmark program.
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 inline double Now() {
     static const LARGE_INTEGER frequency = [] {
@@ -11,4 +15,9 @@ inline double Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+inline double Median(std::vector<double> aValues) {
+    std::sort(aValues.begin(), aValues.end());
+    return aValues[aValues.size() / 2];
 }

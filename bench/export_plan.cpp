@@ -59,11 +59,6 @@ kvhost::TPlan BigPlan() {
     return plan;
 }
 
-double Median(std::vector<double> aValues) {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues[aValues.size() / 2];
-}
-
 std::string ReadAll(const std::wstring& aPath) {
     rtl::UniqueFile f(CreateFileW(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     std::string bytes(GetFileSize(f.Get(), nullptr), '\0');

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kStarts = 50;
 
-double Median(std::vector<double> aValues) {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues[aValues.size() / 2];
-}
-
 double StartPlugin(const std::wstring& aPath) {
     auto script = std::make_shared<kvhost::THostScript>();
     script->SetRecording(false);
