@@ -287,35 +287,6 @@ void TRQWLangManager::ApplicationException(rtl::TPersistent* Sender, const std::
     if (OnException) OnException(Sender, E);
 }
 
-std::wstring ShortCutToText(TShortCut aShortCut) {
-    static const wchar_t* const kNavigation[] = {L"Space", L"PgUp", L"PgDn", L"End",  L"Home",
-                                                 L"Left",  L"Up",   L"Right", L"Down"};
-    const unsigned key = aShortCut & 0xFF;
-    std::wstring name;
-    if (key == VK_BACK) name = L"BkSp";
-    else if (key == VK_TAB) name = L"Tab";
-    else if (key == VK_RETURN) name = L"Enter";
-    else if (key == VK_ESCAPE) name = L"Esc";
-    else if (key >= VK_SPACE && key <= VK_DOWN) name = kNavigation[key - VK_SPACE];
-    else if (key == VK_INSERT) name = L"Ins";
-    else if (key == VK_DELETE) name = L"Del";
-    else if (key >= '0' && key <= '9') name = static_cast<wchar_t>(key);
-    else if (key >= 'A' && key <= 'Z') name = static_cast<wchar_t>(key);
-    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) name = static_cast<wchar_t>(L'0' + key - VK_NUMPAD0);
-    else if (key >= VK_F1 && key <= VK_F24) name = L"F" + std::to_wstring(key - VK_F1 + 1);
-    else if (LONG scanCode = static_cast<LONG>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16)) {
-        // Any other key is named by the keyboard layout.
-        wchar_t buffer[256];
-        if (int n = GetKeyNameTextW(scanCode, buffer, 256); n > 0) name.assign(buffer, static_cast<size_t>(n));
-    }
-    if (name.empty()) return {};
-    std::wstring text;
-    if (aShortCut & scShift) text += L"Shift+";
-    if (aShortCut & scCtrl) text += L"Ctrl+";
-    if (aShortCut & scAlt) text += L"Alt+";
-    return text + name;
-}
-
 std::wstring FormatHotKeyText(TShortCut aShortCut, const std::wstring& aName) {
     return L"<" + ShortCutToText(aShortCut) + L"> " + aName + L"   ";
 }

@@ -20,6 +20,7 @@
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 enum TRQWState : uint8_t { sEdit, sInsert, sBrowse, sSelect, sReset };
 enum TRQWHotKeyStyle : uint8_t { hksAlwaysActive, hksActiveWhenFocused };
@@ -122,14 +123,13 @@ private:
     TRQWStateIndices fStateIndices{-1, -1, -1, -1, -1};
 };
 
-// A menu shortcut: the virtual key in the low byte, the modifiers above it.
-using TShortCut = uint16_t;
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
+// Shortcuts and their texts are the platform's, as menus show them.
+using vcl::scAlt;
+using vcl::scCtrl;
+using vcl::scShift;
+using vcl::ShortCutToText;
+using vcl::TShortCut;
 
-// The shortcut as menus show it ("Shift+Ctrl+F5"); empty when the key has no name.
-std::wstring ShortCutToText(TShortCut aShortCut);
 // One hot-key line of a panel: "<" the shortcut's text "> " aName and three spaces.
 std::wstring FormatHotKeyText(TShortCut aShortCut, const std::wstring& aName);
 

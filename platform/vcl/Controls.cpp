@@ -287,8 +287,21 @@ void TControl::CMMouseLeave(TMessage&) {
     if (OnMouseLeave) OnMouseLeave(this);
 }
 
-void TControl::Click() {
-    if (OnClick) OnClick(this);
+void TControl::Click() { ClickThroughAction(this, OnClick, ActionLink()); }
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (action_.Relink(*this, Value, GetActionLinkClass())) ActionChange(Value, Value->IsLoading());
+}
+
+TControlActionLinkClass TControl::GetActionLinkClass() const { return &CreateActionLink<TControlActionLink>; }
+
+void TControl::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
+    if (auto* action = dynamic_cast<TContainedAction*>(Sender)) CopyActionProperties(*this, *action, CheckDefaults);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove) action_.DropOrphanedLink();
 }
 
 void TControl::DblClick() {

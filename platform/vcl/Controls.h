@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/Method.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
@@ -22,6 +23,8 @@ namespace vcl {
 using rtl::TNotifyEvent;
 class TWinControl;
 class TForm;
+class TControlActionLink;
+using TControlActionLinkClass = TActionLinkClassOf<TControlActionLink>;
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -127,8 +130,14 @@ public:
     virtual void ChangeScale(int M, int D);
     virtual void ScaleForPPI(int NewPPI);
 
+    // OnClick, or the linked action when OnClick is none or the action's own handler.
     virtual void Click();
     virtual void DblClick();
+
+    TBasicAction* Action() const noexcept { return action_.Action(); }
+    // Links the control to Value (none unlinks it) and takes the action's caption, hint, enabling,
+    // visibility and handler; while the action is loading only where the control has its defaults.
+    void SetAction(TBasicAction* Value);
 
     // The window that shows this control (its own, or the nearest windowed parent's); none without one.
     HWND NearestWindow() const;
@@ -149,6 +158,12 @@ protected:
     // Messages nobody handled: answers 0 (a windowed control passes them to Windows).
     virtual void DefaultHandler(TMessage& Message);
     void BeforeDestruction() noexcept override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    TControlActionLink* ActionLink() const noexcept { return action_.Link(); }
+    // The class of the link SetAction makes.
+    virtual TControlActionLinkClass GetActionLinkClass() const;
+    virtual void ActionChange(TBasicAction* Sender, bool CheckDefaults);
 
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -189,7 +204,11 @@ private:
     bool parentFont_ = true;
     TColor color_ = clWindow;
     bool parentColor_ = false;
+    TActionClient<TControlActionLink> action_;
 };
+
+// A control's link: caption, hint, enabling, visibility and OnClick; controls with more derive from it.
+class TControlActionLink : public TClientActionLink<TControl> {};
 
 // The canvas of a control: bound to the paint context while painting, else to a context of the
 // control's window made on demand and released when the window goes.

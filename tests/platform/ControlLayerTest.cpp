@@ -6,6 +6,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/VclFixture.h"
 
 namespace {
 
@@ -46,15 +47,11 @@ protected:
     }
 };
 
-class ControlLayerTest : public testing::Test {
+class ControlLayerTest : public VclFixture {
 protected:
     void SetUp() override {
         journal.clear();
-        vcl::InitializeVcl();
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
+        VclFixture::SetUp();
     }
 };
 
