@@ -4,6 +4,7 @@
 #include "images/uVsGraphicsHelper.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImage.h"
+#include "images/uVsPngImageData.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Picture.h"
 
@@ -19,6 +20,7 @@ void StartOnFirstUse() {}
 
 constexpr rtl::TUnit kUnits[] = {
     {InitializePngChunkRegistry, FinalizePngChunkRegistry},
+    {InitializePngSharedTables, FinalizePngSharedTables},
     {RegisterPngFormat, UnregisterPngFormat},
     {StartOnFirstUse, FreeGIFExtensionRegistries},
     {StartOnFirstUse, TVsGraphicsHelper::UnloadLibrary},

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up and shut-down of the image units: the chunk-class registry and the picture classes'
-// registration with the picture system.
+// Start-up and shut-down of the image units: the chunk-class registry, the shared gamma tables and
+// the picture classes' registration with the picture system.
 
 // Registers the chunk classes and "PNG" as "Vs Portable Network Graphics"; nested calls count.
 void InitializeImagesLibrary();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -273,8 +274,13 @@ class TChunkIHDR : public TChunk {
     bool LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& ChunkName, uint32_t Size) override;
     bool SaveToStream(rtl::TStream& Stream) override;
 
-    // Builds the layout for the header fields with all pixels zero; releases what was there.
+    // Builds the layout for the header fields with all pixels zero; releases what was there. The
+    // pixels live in process memory until Context asks for the section.
     void PrepareImageData();
+    // The memory device context with the image's section and palette selected, made on first use
+    // (the pixel memory moves into the section then, so ImageData changes); nullptr without pixel
+    // memory. EVsPngOutOfResources when the context or the section cannot be made.
+    HDC Context();
     // Frees section, context, alpha plane, palette and extra plane.
     void FreeImageData();
     // Installs Value as the image's palette: for a palette layout the colour table takes its
@@ -288,7 +294,10 @@ class TChunkIHDR : public TChunk {
     uint8_t* AlphaScanline(int32_t Row) const;
     uint16_t BitCount() const { return BitmapInfo.bmiHeader.biBitCount; }
 
-    HBITMAP ImageHandleValue() const { return ImageHandle.Get(); }
+    HBITMAP ImageHandleValue() {
+        Context();
+        return ImageHandle.Get();
+    }
     uint32_t Width() const { return IHDRData.Width; }
     uint32_t Height() const { return IHDRData.Height; }
     uint8_t BitDepth() const { return IHDRData.BitDepth; }
@@ -304,19 +313,24 @@ class TChunkIHDR : public TChunk {
     void SetFilterMethod(uint8_t Value) { IHDRData.FilterMethod = Value; }
     void SetInterlaceMethod(uint8_t Value) { IHDRData.InterlaceMethod = Value; }
 
-    // Declared so that the context goes first, then the objects that were selected into it.
+    // Declared so that the context goes first, then the objects that were selected into it. The
+    // section and the context exist only once Context has made them.
     rtl::UniqueBitmap ImageHandle;
     rtl::UniquePalette ImagePalette;
     rtl::UniqueDc ImageDC;
     bool HasPalette = false;
     TVsPngBitmapInfo BitmapInfo{};
     std::vector<uint8_t> ExtraImageData;  // BytesPerRow x Height, bottom-up; empty unless 16-bit
-    void* ImageData = nullptr;            // the section's pixels
+    void* ImageData = nullptr;            // the pixels: process memory, or the section's once there is one
     std::vector<uint8_t> ImageAlpha;      // Width x Height, top-down; empty unless colour type 4 or 6
     TVsPngIHDRData IHDRData;
     int32_t BytesPerRow = 0;
 
 private:
+    struct FreeMemory {
+        void operator()(uint8_t* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, FreeMemory> pixels_;  // the pixels until there is a section
     // After the context, so that they go before it.
     std::optional<rtl::ScopedSelect> selectedBitmap_;
     std::optional<rtl::ScopedSelectPalette> selectedPalette_;

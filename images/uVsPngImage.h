@@ -20,7 +20,7 @@ class TVsPngImage : public vcl::TGraphic, public TVsPngChunkOwner {
     VCL_GRAPHIC_CLASS(TVsPngImage)
 
 public:
-    TVsPngImage() = default;
+    TVsPngImage() : fCanvas(*this) {}
     ~TVsPngImage() override;
 
     // A blank picture of a kind the coder handles, 1 to 65535 pixels each way (EVsPngCreateParamsInvalid
@@ -128,5 +128,18 @@ private:
     // Alpha 0 wherever a grey or RGB pixel has the transparency chunk's colour.
     void ClearAlphaWhereKeyed(const TChunktRNS& Key);
 
-    vcl::TCanvas fCanvas;
+    // Bound to the header's memory device context, which it asks for when it is first drawn on.
+    class TPictureCanvas : public vcl::TCanvas {
+    public:
+        explicit TPictureCanvas(TVsPngImage& Owner) : fOwner(Owner) {}
+
+    protected:
+        void CreateHandle() override {
+            if (TChunkIHDR* h = fOwner.FindHeader()) h->Context();
+        }
+
+    private:
+        TVsPngImage& fOwner;
+    };
+    TPictureCanvas fCanvas;
 };

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImageData.h"
@@ -102,16 +107,92 @@ uint16_t PngLayoutBitCount(uint8_t ColorType, uint8_t BitDepth, bool& HasPalette
     }
 }
 
-void TVsPngChunkOwner::BuildGammaTables(uint32_t G) {
-    ResetGammaTables();
-    const double exponent = 1.0 / (G / 100000.0 * 2.2);
-    for (int i = 0; i < 256; ++i) {
-        // nearbyint rounds halves to even in the default rounding mode.
-        double v = std::nearbyint(255.0 * std::pow(i / 255.0, exponent));
-        int iv = static_cast<int>(std::clamp(v, 0.0, 255.0));
-        GammaTable[i] = static_cast<uint8_t>(iv);
-        InverseGamma[iv] = static_cast<uint8_t>(i);
+namespace {
+
+// The tables of one gamma value: entry i of the first is v = 255 x (i / 255) ^ (1 / (G / 100000 x
+// 2.2)) rounded to the nearest (halves to even), and the second maps each v back to the last i
+// that gives it (the identity where no i does).
+struct GammaTables {
+    uint32_t gamma = 0;
+    uint8_t forward[256];
+    uint8_t inverse[256];
+
+    explicit GammaTables(uint32_t G) : gamma(G) {
+        for (int i = 0; i < 256; ++i) inverse[i] = static_cast<uint8_t>(i);
+        const double exponent = 1.0 / (G / 100000.0 * 2.2);
+        for (int i = 0; i < 256; ++i) {
+            // nearbyint rounds halves to even in the default rounding mode.
+            const double v = std::nearbyint(255.0 * std::pow(i / 255.0, exponent));
+            const int iv = static_cast<int>(std::clamp(v, 0.0, 255.0));
+            forward[i] = static_cast<uint8_t>(iv);
+            inverse[iv] = static_cast<uint8_t>(i);
+        }
     }
+};
+
+// The entries of the halftone palette of a memory context compatible with the screen; none when
+// it cannot be made.
+std::vector<PALETTEENTRY> HalftoneEntries() {
+    rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return {};
+    return rtl::PaletteEntries(rtl::UniquePalette(CreateHalftonePalette(dc.Get())).Get());
+}
+
+// What every picture would otherwise build for itself: the tables of the gamma values met so far
+// (building them takes 256 powers, far more than the rest of loading a small file; files carry
+// few distinct values, so a small store replaced in turn keeps them all) and the entries of the
+// halftone palette (which asks for a device context).
+class SharedTables {
+public:
+    const std::vector<PALETTEENTRY>& Halftone() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (halftone_.empty()) halftone_ = HalftoneEntries();
+        return halftone_;
+    }
+
+    void CopyInto(uint32_t G, uint8_t* forward, uint8_t* inverse) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto found = std::find_if(tables_.begin(), tables_.end(), [G](const GammaTables& t) { return t.gamma == G; });
+        if (found == tables_.end()) {
+            if (tables_.size() < kCapacity) {
+                found = tables_.insert(tables_.end(), GammaTables(G));
+            } else {
+                found = tables_.begin() + std::ptrdiff_t(next_);
+                *found = GammaTables(G);
+                next_ = (next_ + 1) % kCapacity;
+            }
+        }
+        std::memcpy(forward, found->forward, 256);
+        std::memcpy(inverse, found->inverse, 256);
+    }
+
+private:
+    static constexpr size_t kCapacity = 32;
+    std::mutex lock_;
+    std::vector<GammaTables> tables_;
+    size_t next_ = 0;
+    std::vector<PALETTEENTRY> halftone_;
+};
+
+std::unique_ptr<SharedTables> sharedTables;
+
+// The default palette of a palette layout before its palette chunk is read: the halftone
+// palette's first entries.
+rtl::UniquePalette Halftone(UINT entries) {
+    const std::vector<PALETTEENTRY> halftone = sharedTables ? sharedTables->Halftone() : HalftoneEntries();
+    return rtl::MakePalette(std::span(halftone).first(std::min<size_t>(entries, halftone.size())));
+}
+
+}  // namespace
+
+void InitializePngSharedTables() { sharedTables = std::make_unique<SharedTables>(); }
+void FinalizePngSharedTables() noexcept { sharedTables.reset(); }
+
+void TVsPngChunkOwner::BuildGammaTables(uint32_t G) {
+    if (sharedTables) return sharedTables->CopyInto(G, GammaTable, InverseGamma);
+    const GammaTables tables(G);
+    std::memcpy(GammaTable, tables.forward, 256);
+    std::memcpy(InverseGamma, tables.inverse, 256);
 }
 
 // ---- pixel memory of the header chunk
@@ -125,6 +206,7 @@ void TChunkIHDR::FreeImageData() {
     ImageHandle.Reset();
     ImagePalette.Reset();
     ImageData = nullptr;
+    pixels_.reset();
     std::vector<uint8_t>().swap(ImageAlpha);
     std::vector<uint8_t>().swap(ExtraImageData);
 }
@@ -149,6 +231,12 @@ void TChunkIHDR::PrepareImageData() {
     const uint64_t pixels = uint64_t(IHDRData.Width) * IHDRData.Height;
     if (imageBytes > MaxPlaneBytes) OutOfResources();
     BytesPerRow = static_cast<int32_t>(rowBytes);
+    // Zeroed by the allocator: large blocks come zeroed from the system and are not touched here.
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(imageBytes), 1), 1)));
+    if (!pixels_) {
+        FreeImageData();
+        OutOfResources();
+    }
     try {
         if (IHDRData.ColorType == COLOR_GRAYSCALEALPHA || IHDRData.ColorType == COLOR_RGBALPHA)
             ImageAlpha.assign(static_cast<size_t>(pixels), 0);
@@ -158,52 +246,56 @@ void TChunkIHDR::PrepareImageData() {
         OutOfResources();
     }
 
-    ImageDC.Reset(CreateCompatibleDC(nullptr));
-    if (!ImageDC) {
-        FreeImageData();
-        OutOfResources();
-    }
-    fOwner->BindCanvas(ImageDC.Get());
-
     if (HasPalette) {
         const UINT entries = 1u << bitCount;
         rtl::UniquePalette palette =
             IHDRData.ColorType == COLOR_PALETTE
-                ? rtl::UniquePalette(CreateHalftonePalette(ImageDC.Get()))
+                ? Halftone(entries)
                 : GreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
         if (palette) {
             ResizePalette(palette.Get(), entries);
-            selectedPalette_.emplace(ImageDC.Get(), palette.Get());
-            RealizePalette(ImageDC.Get());
             CopyToColourTable(palette.Get(), BitmapInfo.bmiColors);
             ImagePalette = std::move(palette);
         }
         h.biClrUsed = entries;
     }
+    ImageData = pixels_.get();
+}
 
+HDC TChunkIHDR::Context() {
+    if (ImageDC || !ImageData) return ImageDC.Get();
+    rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) OutOfResources();
     void* bits = nullptr;
-    rtl::UniqueBitmap section(CreateDIBSection(ImageDC.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo),
-                                               DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!section || !bits) {
-        FreeImageData();
-        OutOfResources();
+    rtl::UniqueBitmap section(
+        CreateDIBSection(dc.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits) OutOfResources();
+    std::memcpy(bits, ImageData, size_t(BytesPerRow) * IHDRData.Height);
+    selectedBitmap_.emplace(dc.Get(), section.Get());
+    if (ImagePalette) {
+        selectedPalette_.emplace(dc.Get(), ImagePalette.Get());
+        RealizePalette(dc.Get());
     }
+    ImageDC = std::move(dc);
     ImageHandle = std::move(section);
-    selectedBitmap_.emplace(ImageDC.Get(), ImageHandle.Get());
-    // A new section's pixels are zero already; touching them here would only cost time.
     ImageData = bits;
+    pixels_.reset();
+    fOwner->BindCanvas(ImageDC.Get());
+    return ImageDC.Get();
 }
 
 void TChunkIHDR::SetPalette(rtl::UniquePalette Value) {
-    if (!Value || !HasPalette || !ImageDC) return;
+    if (!Value || !HasPalette || !ImageData) return;
     const UINT n = CopyToColourTable(Value.Get(), BitmapInfo.bmiColors);
     BitmapInfo.bmiHeader.biClrUsed = n;
-    if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);
-    if (selectedPalette_)
-        selectedPalette_->Reselect(Value.Get());
-    else
-        selectedPalette_.emplace(ImageDC.Get(), Value.Get());
-    RealizePalette(ImageDC.Get());
+    if (ImageDC) {
+        if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);
+        if (selectedPalette_)
+            selectedPalette_->Reselect(Value.Get());
+        else
+            selectedPalette_.emplace(ImageDC.Get(), Value.Get());
+        RealizePalette(ImageDC.Get());
+    }
     ImagePalette = std::move(Value);
 }
 
@@ -223,200 +315,11 @@ uint8_t* TChunkIHDR::AlphaScanline(int32_t Row) const {
     return const_cast<uint8_t*>(ImageAlpha.data()) + size_t(Row) * IHDRData.Width;
 }
 
-// ---- filters
-
-namespace {
-
-inline int PaethPredictor(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-}
-
-// The same choice without branches: on noisy rows a branch per byte is mispredicted half the time.
-inline int PaethBranchless(int a, int b, int c) {
-    auto absolute = [](int v) { return (v ^ (v >> 31)) - (v >> 31); };
-    const int pa = absolute(b - c), pb = absolute(a - c), pc = absolute(a + b - 2 * c);
-    const int useB = -int(pb <= pc);
-    const int t = (b & useB) | (c & ~useB), pm = (pb & useB) | (pc & ~useB);
-    const int useA = -int(pa <= pm);
-    return (a & useA) | (t & ~useA);
-}
-
-inline uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-// Four byte-wise sums in one 32-bit word.
-inline uint32_t AddBytes(uint32_t x, uint32_t y) {
-    return ((x & 0x7F7F7F7Fu) + (y & 0x7F7F7F7Fu)) ^ ((x ^ y) & 0x80808080u);
-}
-
-// The byte distance is a constant here, so each pixel's channels form independent chains the
-// compiler can interleave; the generic form below serves the rest.
-template <uint32_t Bpp>
-void UnfilterFixed(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint32_t n) {
-    if (n < Bpp) return;
-    uint32_t i = 0;
-    switch (FilterType) {
-        case 1:
-            if constexpr (Bpp == 4) {
-                for (i = 4; i + 4 <= n; i += 4) Store32(row + i, AddBytes(Load32(row + i), Load32(row + i - 4)));
-            } else {
-                for (i = Bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - Bpp]);
-            }
-            break;
-        case 2:
-            for (; i + 4 <= n; i += 4) Store32(row + i, AddBytes(Load32(row + i), Load32(prior + i)));
-            for (; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            break;
-        case 3:
-            for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + (prior[k] >> 1));
-            for (i = Bpp; i + Bpp <= n; i += Bpp)
-                for (uint32_t k = 0; k < Bpp; ++k)
-                    row[i + k] = uint8_t(row[i + k] + ((row[i + k - Bpp] + prior[i + k]) >> 1));
-            break;
-        case 4:
-            for (uint32_t k = 0; k < Bpp; ++k) row[k] = uint8_t(row[k] + prior[k]);
-            for (i = Bpp; i + Bpp <= n; i += Bpp)
-                for (uint32_t k = 0; k < Bpp; ++k)
-                    row[i + k] = uint8_t(row[i + k] + PaethBranchless(row[i + k - Bpp], prior[i + k], prior[i + k - Bpp]));
-            break;
-        default: break;
-    }
-}
-
-// Average and Paeth carry a dependency from pixel to pixel, so they run one pixel at a time;
-// SSE2 does a whole pixel of 3 or 4 bytes per step. The plain forms stand in on processors
-// without SSE2.
-
-template <uint32_t Bpp>
-__attribute__((target("sse2"))) inline __m128i LoadPixel(const uint8_t* p) {
-    int v = 0;
-    std::memcpy(&v, p, Bpp);
-    return _mm_cvtsi32_si128(v);
-}
-template <uint32_t Bpp>
-__attribute__((target("sse2"))) inline void StorePixel(uint8_t* p, __m128i v) {
-    const int w = _mm_cvtsi128_si32(v);
-    std::memcpy(p, &w, Bpp);
-}
-
-__attribute__((target("sse2"))) inline __m128i Absolute16(__m128i v) {
-    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-}
-__attribute__((target("sse2"))) inline __m128i Select(__m128i mask, __m128i t, __m128i e) {
-    return _mm_or_si128(_mm_and_si128(mask, t), _mm_andnot_si128(mask, e));
-}
-
-template <uint32_t Bpp>
-__attribute__((target("sse2"))) void UnfilterAverageSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i a = _mm_setzero_si128();
-    for (uint32_t i = 0; i + Bpp <= n; i += Bpp) {
-        const __m128i b = LoadPixel<Bpp>(prior + i);
-        // pavgb rounds up; taking off the low bit where a and b differ in it gives the floor.
-        const __m128i average = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        a = _mm_add_epi8(LoadPixel<Bpp>(row + i), average);
-        StorePixel<Bpp>(row + i, a);
-    }
-}
-
-template <uint32_t Bpp>
-__attribute__((target("sse2"))) void UnfilterPaethSse2(uint8_t* row, const uint8_t* prior, uint32_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i a = zero, c = zero;
-    for (uint32_t i = 0; i + Bpp <= n; i += Bpp) {
-        const __m128i b = _mm_unpacklo_epi8(LoadPixel<Bpp>(prior + i), zero);
-        const __m128i x = _mm_unpacklo_epi8(LoadPixel<Bpp>(row + i), zero);
-        const __m128i da = _mm_sub_epi16(b, c), db = _mm_sub_epi16(a, c);
-        const __m128i pa = Absolute16(da), pb = Absolute16(db), pc = Absolute16(_mm_add_epi16(da, db));
-        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        const __m128i predictor =
-            Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
-        a = _mm_add_epi8(x, predictor);  // lanes hold bytes, so the sum stays in each lane's low byte
-        StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
-        c = b;
-    }
-}
-
-void UnfilterGeneric(uint8_t FilterType, uint8_t* row, const uint8_t* prior, uint32_t n, uint32_t bpp) {
-    switch (FilterType) {
-        case 1:
-            for (uint32_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
-            break;
-        case 2:
-            for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            break;
-        case 3:
-            for (uint32_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + (prior[i] >> 1));
-            for (uint32_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - bpp] + prior[i]) >> 1));
-            break;
-        case 4:
-            for (uint32_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            for (uint32_t i = bpp; i < n; ++i)
-                row[i] = uint8_t(row[i] + PaethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
-            break;
-        default: break;
-    }
-}
-
-}  // namespace
-
-void PngUnfilterRow(uint8_t FilterType, uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp) {
-    // Rows of whole pixels take the fixed forms; a row shorter than one pixel cannot occur for
-    // the kinds with a routine but is handled by the generic form all the same.
-    const uint32_t bpp = std::min(Bpp, RowBytes);
-    if (bpp == 0) return;
-    if (RowBytes % bpp == 0) {
-        if ((bpp == 3 || bpp == 4) && (FilterType == 3 || FilterType == 4) && HasSse2()) {
-            if (FilterType == 3)
-                bpp == 3 ? UnfilterAverageSse2<3>(Row, Prior, RowBytes) : UnfilterAverageSse2<4>(Row, Prior, RowBytes);
-            else
-                bpp == 3 ? UnfilterPaethSse2<3>(Row, Prior, RowBytes) : UnfilterPaethSse2<4>(Row, Prior, RowBytes);
-            return;
-        }
-        switch (bpp) {
-            case 1: return UnfilterFixed<1>(FilterType, Row, Prior, RowBytes);
-            case 2: return UnfilterFixed<2>(FilterType, Row, Prior, RowBytes);
-            case 3: return UnfilterFixed<3>(FilterType, Row, Prior, RowBytes);
-            case 4: return UnfilterFixed<4>(FilterType, Row, Prior, RowBytes);
-            case 6: return UnfilterFixed<6>(FilterType, Row, Prior, RowBytes);
-            case 8: return UnfilterFixed<8>(FilterType, Row, Prior, RowBytes);
-            default: break;
-        }
-    }
-    UnfilterGeneric(FilterType, Row, Prior, RowBytes, bpp);
-}
-
-void PngFilterRow(uint8_t FilterType, const uint8_t* Row, const uint8_t* Prior, uint32_t RowBytes, uint32_t Bpp,
-                  uint8_t* Out) {
-    for (uint32_t i = 0; i < RowBytes; ++i) {
-        const int x = Row[i];
-        const int a = i >= Bpp ? Row[i - Bpp] : 0;
-        const int b = Prior[i];
-        const int c = i >= Bpp ? Prior[i - Bpp] : 0;
-        int pred = 0;
-        switch (FilterType) {
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) >> 1; break;
-            case 4: {
-                const int p = a + b - c;
-                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
-            }
-            default: break;
-        }
-        Out[i] = uint8_t(x - pred);
-    }
-}
-
 namespace {
 
 // ---- conversions between file rows and the layout
+
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 struct Target {
     TChunkIHDR* header;
@@ -440,9 +343,9 @@ __attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_
         const __m128i pairs = _mm_or_si128(_mm_and_si128(q, firstOfPair), _mm_srli_epi64(_mm_andnot_si128(firstOfPair, q), 8));
         const __m128i packed = _mm_or_si128(_mm_and_si128(pairs, firstHalf), _mm_srli_si128(_mm_andnot_si128(firstHalf, pairs), 2));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr), packed);
-        StorePixel<4>(bgr + 8, _mm_srli_si128(packed, 8));
+        Store32(bgr + 8, uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8))));
         const __m128i a = _mm_srli_epi32(p, 24);
-        StorePixel<4>(alpha, _mm_packus_epi16(_mm_packs_epi32(a, a), a));
+        Store32(alpha, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a))));
     }
     for (; k < count; ++k, src += 4, bgr += 3) {
         bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
@@ -630,9 +533,13 @@ void EncodeRow(const Target& t, uint8_t* out, uint32_t rowBytes, uint32_t row, u
 
 // ---- decoding
 
+// The image data of consecutive image-data chunks as one zlib stream, read in blocks of at most
+// 65535 bytes of a chunk, each added to the chunk's running CRC. A memory stream's blocks are read
+// where they lie instead of being copied.
 class ImageDataReader {
 public:
-    ImageDataReader(rtl::TStream& stream, uint32_t size) : stream_(stream), input_(65535) {
+    ImageDataReader(rtl::TStream& stream, uint32_t size)
+        : stream_(stream), memory_(dynamic_cast<rtl::TCustomMemoryStream*>(&stream)) {
         if (inflateInit(&zs_) != Z_OK) DecompressError(Z_MEM_ERROR);
         pos_ = stream.Position();
         endPos_ = pos_ + size;
@@ -642,51 +549,62 @@ public:
     ImageDataReader(const ImageDataReader&) = delete;
     ImageDataReader& operator=(const ImageDataReader&) = delete;
 
-    // Fills n bytes; false when the input or the zlib stream ended first.
-    bool ReadRow(uint8_t* out, uint32_t n) {
-        if (ended_) return false;
+    // Fills up to n bytes and gives how many; fewer only when the input or the zlib stream ended.
+    uint32_t Read(uint8_t* out, uint32_t n) {
+        if (ended_) return 0;
         zs_.next_out = out;
         zs_.avail_out = n;
         while (zs_.avail_out > 0) {
             if (zs_.avail_in == 0) {
                 // A zero-length image-data chunk is legal: move on to the next one.
                 while (pos_ == endPos_) NextChunk();
-                const int32_t want = static_cast<int32_t>(std::min<int64_t>(endPos_ - pos_, 65535));
-                const int32_t got = stream_.Read(input_.data(), want);
-                if (got <= 0) {
+                const uint8_t* block = NextBlock();
+                if (!block) {
                     ended_ = true;
-                    return false;
+                    break;
                 }
-                pos_ += got;
-                crc_ = PngUpdateCrc(crc_, input_.data(), static_cast<size_t>(got));
-                zs_.next_in = input_.data();
-                zs_.avail_in = static_cast<uInt>(got);
+                zs_.next_in = const_cast<Bytef*>(block);
             }
             const int r = inflate(&zs_, Z_NO_FLUSH);
             if (r == Z_STREAM_END) {
                 ended_ = true;
-                return zs_.avail_out == 0;
+                break;
             }
             // A positive result (a preset dictionary) can never make progress.
             if (r != Z_OK) DecompressError(r);
         }
-        return true;
+        return n - zs_.avail_out;
     }
 
     // Takes the rest of the current chunk into its CRC (bytes after the image are not an error)
     // and checks the CRC.
     void Finish() {
-        while (pos_ < endPos_) {
-            const int32_t want = static_cast<int32_t>(std::min<int64_t>(endPos_ - pos_, 65535));
-            const int32_t got = stream_.Read(input_.data(), want);
-            if (got <= 0) break;
-            pos_ += got;
-            crc_ = PngUpdateCrc(crc_, input_.data(), static_cast<size_t>(got));
+        while (pos_ < endPos_ && NextBlock()) {
         }
         CheckCrc();
     }
 
 private:
+    // The next block of the current chunk, taken into its CRC; nullptr when the stream has no more.
+    const uint8_t* NextBlock() {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(endPos_ - pos_, 65535));
+        const uint8_t* block = nullptr;
+        int32_t got = 0;
+        if (memory_) {
+            got = static_cast<int32_t>(std::clamp<int64_t>(memory_->Size() - pos_, 0, want));
+            block = static_cast<const uint8_t*>(memory_->Memory()) + pos_;
+            memory_->Seek(got, rtl::TSeekOrigin::soCurrent);
+        } else {
+            if (input_.size() < size_t(want)) input_.reset(want);
+            block = input_.data();
+            got = stream_.Read(input_.data(), want);
+        }
+        if (got <= 0) return nullptr;
+        pos_ += got;
+        crc_ = PngUpdateCrc(crc_, block, static_cast<size_t>(got));
+        zs_.avail_in = static_cast<uInt>(got);
+        return block;
+    }
     void CheckCrc() {
         uint8_t b[4];
         if (stream_.Read(b, 4) != 4 || ReadBE32(b) != crc_) RaiseError<EVsPngCRCError>(EPngCRCErrorText);
@@ -705,12 +623,70 @@ private:
         endPos_ = pos_ + length;
     }
 
+    // An input buffer no larger than the blocks need, left unfilled until they are read into it.
+    class Buffer {
+    public:
+        size_t size() const noexcept { return size_; }
+        uint8_t* data() noexcept { return data_.get(); }
+        void reset(int32_t n) {
+            data_.reset(new uint8_t[size_t(n)]);
+            size_ = size_t(n);
+        }
+
+    private:
+        std::unique_ptr<uint8_t[]> data_;
+        size_t size_ = 0;
+    };
+
     rtl::TStream& stream_;
+    rtl::TCustomMemoryStream* memory_;
     z_stream zs_{};
-    std::vector<uint8_t> input_;
+    Buffer input_;
     int64_t pos_ = 0, endPos_ = 0;
     uint32_t crc_ = 0;
     bool ended_ = false;
+};
+
+// Filtered rows are inflated many at a time into one buffer of about 64 KiB, which keeps zlib on
+// its fast path and its window copies few, and each is unfiltered in place against the row before
+// it. Slot 0 holds the prior row of a batch's first row.
+class RowBatches {
+public:
+    static constexpr uint32_t kBatchBytes = 1u << 16;
+
+    // Room for up to maxRows rows of up to maxRowBytes (after the filter byte): a small image
+    // takes no more than it needs.
+    RowBatches(uint32_t maxRowBytes, uint32_t maxRows) {
+        const size_t stride = size_t(maxRowBytes) + 1;
+        size_ = stride * (std::clamp<size_t>(kBatchBytes / stride, 1, std::max<uint32_t>(maxRows, 1)) + 1);
+        buffer_.reset(new uint8_t[size_]);
+    }
+
+    // Reads, unfilters and converts count rows of n bytes (convert(row, k) for the k-th, its
+    // filter byte left out), the first against a prior row of zeros; false when the data ended first.
+    template <class Convert>
+    bool Decode(ImageDataReader& reader, uint32_t n, uint32_t bpp, uint32_t count, Convert convert) {
+        const size_t stride = size_t(n) + 1;
+        const uint32_t perBatch = static_cast<uint32_t>(size_ / stride - 1);
+        std::memset(buffer_.get(), 0, stride);
+        uint8_t* first = buffer_.get() + stride;
+        for (uint32_t k = 0; k < count;) {
+            const uint32_t want = std::min(perBatch, count - k);
+            const uint32_t complete = static_cast<uint32_t>(reader.Read(first, uint32_t(want * stride)) / stride);
+            for (uint32_t j = 0; j < complete; ++j, ++k) {
+                uint8_t* row = first + j * stride;
+                PngUnfilterRow(row[0], row + 1, row + 1 - stride, n, bpp);
+                convert(row + 1, k);
+            }
+            if (complete < want) return false;
+            std::memcpy(buffer_.get(), first + (want - 1) * stride, stride);
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> buffer_;  // filled by inflate before it is read, but for slot 0
+    size_t size_ = 0;
 };
 
 void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stream, uint32_t size) {
@@ -723,18 +699,11 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
     uint32_t rowBytes = 0, bpp = 0;
     PngRowGeometry(colorType, depth, width, rowBytes, bpp);
     Target t{&header, owner.GammaTable, owner.InverseGamma, colorType, depth};
-    t.identityGamma = true;
-    for (int i = 0; i < 256; ++i) t.identityGamma = t.identityGamma && owner.GammaTable[i] == i;
+    uint8_t identity[256];
+    for (int i = 0; i < 256; ++i) identity[i] = uint8_t(i);
+    t.identityGamma = std::memcmp(owner.GammaTable, identity, 256) == 0;
     ImageDataReader reader(stream, size);
-    std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(rowBytes + 1, 0), std::vector<uint8_t>(rowBytes + 1, 0)};
-    int used = 1;
-
-    auto decodeRow = [&](uint32_t n) -> bool {
-        uint8_t* cur = buffers[used].data();
-        if (!reader.ReadRow(cur, n + 1)) return false;
-        PngUnfilterRow(cur[0], cur + 1, buffers[1 - used].data() + 1, n, bpp);
-        return true;
-    };
+    RowBatches rows(rowBytes, height);
 
     if (owner.fInterlaceMethod == imAdam7) {
         for (const Pass& p : Adam7Passes) {
@@ -742,22 +711,17 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
             const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
             uint32_t passRowBytes = 0, unused = 0;
             PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
-            std::fill(buffers[1 - used].begin(), buffers[1 - used].end(), 0);
             if (passRowBytes == 0) continue;
-            for (uint32_t r = p.rowStart; r < height; r += p.rowInc) {
-                if (!decodeRow(passRowBytes)) goto done;
-                DecodeRow(t, buffers[used].data() + 1, r, p.colStart, p.colInc, passWidth);
-                used = 1 - used;
-            }
+            const uint32_t passRows = (height - p.rowStart + p.rowInc - 1) / p.rowInc;
+            const bool complete = rows.Decode(reader, passRowBytes, bpp, passRows, [&](const uint8_t* src, uint32_t k) {
+                DecodeRow(t, src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
+            });
+            if (!complete) break;
         }
     } else {
-        for (uint32_t r = 0; r < height; ++r) {
-            if (!decodeRow(rowBytes)) break;
-            DecodeRow(t, buffers[used].data() + 1, r, 0, 1, width);
-            used = 1 - used;
-        }
+        rows.Decode(reader, rowBytes, bpp, height,
+                    [&](const uint8_t* src, uint32_t r) { DecodeRow(t, src, r, 0, 1, width); });
     }
-done:
     reader.Finish();
 }
 
@@ -819,26 +783,6 @@ private:
 };
 
 }  // namespace
-
-uint8_t PngChooseFilter(TVsPngFilters Filters, const uint8_t* const Results[5], uint32_t RowBytes) {
-    if (Filters.IsEmpty() || Filters == TVsPngFilters{pfNone}) return 0;
-    uint8_t chosen = 0;
-    uint32_t best = 0;
-    for (uint8_t f = 0; f <= 4; ++f) {
-        const auto filter = static_cast<TVsPngFilter>(f);
-        if (!Filters.Contains(filter)) continue;
-        if (Filters == TVsPngFilters{filter}) return f;
-        uint32_t score = 0;
-        const uint8_t* r = Results[f];
-        for (uint32_t j = 2; j < RowBytes; ++j)
-            if (r[j] == r[j - 1] || r[j] == r[j - 2]) ++score;
-        if (score > best) {
-            best = score;
-            chosen = f;
-        }
-    }
-    return chosen;
-}
 
 bool TChunkIDAT::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& /*ChunkName*/, uint32_t Size) {
     DecodeImage(Header(), *fOwner, Stream, Size);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "images/uVsPngImageData.h"
@@ -27,9 +28,19 @@ Bytes ReferenceUnfilter(uint8_t type, Bytes row, const Bytes& prior, uint32_t bp
     return row;
 }
 
+using UnfilterForm = void (*)(uint8_t, uint8_t*, const uint8_t*, uint32_t, uint32_t);
+struct Form {
+    const char* name;
+    UnfilterForm unfilter;
+};
+const Form kForms[] = {{"plain", PngUnfilterRowPlain}, {"sse2", PngUnfilterRowSse2}, {"chosen", PngUnfilterRow}};
+
+class PngUnfilterForm : public ::testing::TestWithParam<Form> {};
+
 // Every pixel width the kinds use (and the odd row lengths of Adam7 passes), every filter type
 // including unknown ones, rows of noise and rows of extreme values that stress the predictors' ties.
-TEST(PngFilterTest, UnfilterMatchesTheByteWiseArithmetic) {
+// The rows lie at the end of their buffers, so a read or write past a row shows under a checked heap.
+TEST_P(PngUnfilterForm, MatchesTheByteWiseArithmetic) {
     std::mt19937 rng(5);
     for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
         for (uint32_t pixels : {1u, 2u, 3u, 5u, 17u, 64u}) {
@@ -42,7 +53,7 @@ TEST(PngFilterTest, UnfilterMatchesTheByteWiseArithmetic) {
                         prior[i] = pattern == 2 ? uint8_t(i * 37) : uint8_t(rng());
                     }
                     Bytes got = row;
-                    PngUnfilterRow(type, got.data(), prior.data(), n, bpp);
+                    GetParam().unfilter(type, got.data(), prior.data(), n, bpp);
                     ASSERT_EQ(got, ReferenceUnfilter(type, row, prior, bpp))
                         << "bpp " << bpp << ", " << pixels << " pixels, filter " << int(type) << ", pattern " << pattern;
                 }
@@ -50,6 +61,9 @@ TEST(PngFilterTest, UnfilterMatchesTheByteWiseArithmetic) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, PngUnfilterForm, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 TEST(PngFilterTest, FilterIsUndoneByUnfilter) {
     std::mt19937 rng(9);

@@ -624,7 +624,9 @@ TEST(PngImageResize, KeepsRowsAndColumnsAndMakesTheNewAreaZeroAndOpaque) {
     EXPECT_EQ(png->Height(), 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 2; ++x) EXPECT_EQ(png->Pixels(x, y), before[y * 5 + x]);
-    EXPECT_EQ(png->Canvas().Handle(), png->Header().ImageDC.Get());
+    // The canvas draws on the resized pixels: its context is the header's, made when it is first asked for.
+    const HDC canvas = png->Canvas().Handle();
+    EXPECT_EQ(canvas, png->Header().ImageDC.Get());
 
     // What is saved is the new size.
     const Image back = DecodePng(SaveToBytes(*png));
