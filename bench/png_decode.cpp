@@ -1,5 +1,7 @@
-// Decode of a large RGBA PNG against the bare inflate of the same image data, in one process,
-// with the process's peak memory set against the pixel memory the picture needs.
+// PNG decoding by the picture class against stb_image and against the bare inflate of the same
+// image data, all in one process from memory: three photo-like images made here (RGBA, RGB and
+// palette) and the valid files of the PngSuite corpus; then the unfilters alone at every pixel
+// width, and the peak memory of the large RGBA decode against the pixel memory it needs.
 #include <windows.h>
 #include <psapi.h>
 #include <zlib.h>
@@ -10,45 +12,51 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "images/uVsPngChunks.h"
+#include "images/VsImages.h"
+#include "images/uVsPngImage.h"
 #include "images/uVsPngImageData.h"
 #include "platform/rtl/Classes.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
 namespace {
 
-constexpr uint32_t kWidth = 4096, kHeight = 4096;
 constexpr int kRuns = 5;
+constexpr int kCorpusRounds = 20;
 
-// A read-only stream over the file built in memory, so that the file is held once.
+using Bytes = std::vector<uint8_t>;
+
+// A read-only stream over bytes held elsewhere, so that a file is held once.
 class TBytesStream : public rtl::TCustomMemoryStream {
 public:
     TBytesStream(const void* data, int64_t size) { SetPointer(data, size); }
+    explicit TBytesStream(const Bytes& b) : TBytesStream(b.data(), int64_t(b.size())) {}
 };
 
-// Where the file goes: into bytes, or, without them, only counted.
-struct Sink {
-    std::vector<uint8_t>* bytes = nullptr;
-    size_t size = 0;
-    void Put(const uint8_t* data, size_t n) {
-        if (bytes) bytes->insert(bytes->end(), data, data + n);
-        size += n;
-    }
-    void PutBE32(uint32_t v) {
-        const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-        Put(b, 4);
-    }
-};
+void PutBE32(Bytes& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
 
-void PutChunk(Sink& out, const char* type, const uint8_t* data, uint32_t size) {
-    out.PutBE32(size);
-    out.Put(reinterpret_cast<const uint8_t*>(type), 4);
-    out.Put(data, size);
+void PutChunk(Bytes& out, const char* type, const uint8_t* data, uint32_t size) {
+    PutBE32(out, size);
+    out.insert(out.end(), type, type + 4);
+    if (size > 0) out.insert(out.end(), data, data + size);
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (size > 0) crc = crc32(crc, data, size);  // zlib answers 0 for a null buffer
-    out.PutBE32(uint32_t(crc));
+    PutBE32(out, uint32_t(crc));
 }
 
 int Paeth(int a, int b, int c) {
@@ -56,27 +64,39 @@ int Paeth(int a, int b, int c) {
     return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-// A photograph-like picture: smooth gradients with noise, alpha mostly opaque with soft edges.
-// Each row takes the filter with the smallest sum of absolute differences, as common encoders do,
-// so all five filters occur. Rows are deflated one by one: no full raw image is ever held.
-// Run once to count the file's size and once into a buffer of exactly that size, so that building
-// the file does not raise the peak memory beyond the file itself.
-void MakePng(Sink& file, uint32_t filterCounts[5]) {
-    const uint32_t rowBytes = kWidth * 4;
-    static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    file.Put(signature, 8);
+struct Made {
+    Bytes file;
+    uint32_t filterCounts[5] = {};
+};
+
+// A photograph-like picture: smooth gradients with noise (alpha mostly opaque with soft edges;
+// palette indices from a dithered gradient over a 256-colour ramp). Each row takes the filter with
+// the smallest sum of absolute differences, as common encoders do, so all five filters occur.
+// Rows are deflated one by one: no full raw image is ever held.
+Made MakePng(uint32_t width, uint32_t height, uint8_t colorType) {
+    const uint32_t channels = colorType == 6 ? 4 : colorType == 2 ? 3 : 1;
+    const uint32_t rowBytes = width * channels;
+    Made made;
+    Bytes& file = made.file;
+    const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    file.assign(signature, signature + 8);
     uint8_t ihdr[13] = {};
     for (int i = 0; i < 4; ++i) {
-        ihdr[i] = uint8_t(kWidth >> (24 - 8 * i));
-        ihdr[4 + i] = uint8_t(kHeight >> (24 - 8 * i));
+        ihdr[i] = uint8_t(width >> (24 - 8 * i));
+        ihdr[4 + i] = uint8_t(height >> (24 - 8 * i));
     }
     ihdr[8] = 8;
-    ihdr[9] = 6;
+    ihdr[9] = colorType;
     PutChunk(file, "IHDR", ihdr, 13);
+    if (colorType == 3) {
+        uint8_t plte[768];
+        for (int i = 0; i < 256; ++i) plte[3 * i] = uint8_t(i), plte[3 * i + 1] = uint8_t(255 - i), plte[3 * i + 2] = uint8_t(i / 2 + 64);
+        PutChunk(file, "PLTE", plte, 768);
+    }
 
     z_stream zs{};
     if (deflateInit(&zs, 6) != Z_OK) throw std::runtime_error("deflateInit");
-    std::vector<uint8_t> out(1 << 16);
+    Bytes out(1 << 16);
     zs.next_out = out.data();
     zs.avail_out = uInt(out.size());
     auto flushIdat = [&] {
@@ -84,27 +104,36 @@ void MakePng(Sink& file, uint32_t filterCounts[5]) {
         zs.next_out = out.data();
         zs.avail_out = uInt(out.size());
     };
-    std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes), filtered[5];
+    Bytes prior(rowBytes, 0), row(rowBytes), filtered[5];
     for (auto& f : filtered) f.resize(rowBytes + 1);
     uint32_t seed = 12345;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) {
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int noise = int((seed >> 16) & 7) - 3;
-            uint8_t* p = &row[x * 4];
-            p[0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise, 0, 255));
-            p[1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
+            uint8_t* p = &row[x * channels];
+            if (colorType == 3) {
+                p[0] = uint8_t(std::clamp(int((x + y) * 255 / (width + height)) + noise / 2, 0, 255));
+                continue;
+            }
+            p[0] = uint8_t(std::clamp(int(x * 255 / width) + noise, 0, 255));
+            p[1] = uint8_t(std::clamp(int(y * 255 / height) + noise, 0, 255));
             p[2] = uint8_t(std::clamp(int(((x ^ y) >> 4) & 0xFF) + noise, 0, 255));
-            const uint32_t edge = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
-            p[3] = edge >= 64 ? 255 : uint8_t(edge * 4);
+            if (channels == 4) {
+                const uint32_t edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+                p[3] = edge >= 64 ? 255 : uint8_t(edge * 4);
+            }
         }
         int best = 0;
         uint64_t bestSum = UINT64_MAX;
-        for (int f = 0; f < 5; ++f) {
+        // Palette rows are filtered with type 0 by common encoders; the others compete.
+        const int last = colorType == 3 ? 0 : 4;
+        for (int f = 0; f <= last; ++f) {
             uint64_t sum = 0;
             filtered[f][0] = uint8_t(f);
             for (uint32_t i = 0; i < rowBytes; ++i) {
-                const int a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
+                const int a = i >= channels ? row[i - channels] : 0, b = prior[i],
+                          c = i >= channels ? prior[i - channels] : 0;
                 const int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? Paeth(a, b, c) : 0;
                 const uint8_t v = uint8_t(row[i] - pred);
                 filtered[f][i + 1] = v;
@@ -112,7 +141,7 @@ void MakePng(Sink& file, uint32_t filterCounts[5]) {
             }
             if (sum < bestSum) bestSum = sum, best = f;
         }
-        ++filterCounts[best];
+        ++made.filterCounts[best];
         zs.next_in = filtered[best].data();
         zs.avail_in = rowBytes + 1;
         while (zs.avail_in > 0) {
@@ -129,16 +158,15 @@ void MakePng(Sink& file, uint32_t filterCounts[5]) {
     if (zs.avail_out < out.size()) flushIdat();
     deflateEnd(&zs);
     PutChunk(file, "IEND", nullptr, 0);
+    return made;
 }
 
-// Inflates every IDAT chunk's data of the file in turn, into one reused 64 KiB buffer, or, with
-// whole set, into one new buffer of the full inflated size (which pays for first touching that
-// much fresh memory, as the decoder does for its pixel memory); gives the bytes produced.
-uint64_t BareInflate(const std::vector<uint8_t>& file, bool whole) {
+// Inflates every IDAT chunk's data of the file in turn into one reused 64 KiB buffer; gives the
+// bytes produced.
+uint64_t BareInflate(const Bytes& file) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw std::runtime_error("inflateInit");
-    std::unique_ptr<uint8_t[]> big(whole ? new uint8_t[size_t(kWidth) * 4 * kHeight + kHeight] : nullptr);
-    std::vector<uint8_t> out(1 << 16);
+    Bytes out(1 << 16);
     uint64_t total = 0;
     int r = Z_OK;
     for (size_t at = 8; at + 12 <= file.size() && r != Z_STREAM_END;) {
@@ -147,7 +175,7 @@ uint64_t BareInflate(const std::vector<uint8_t>& file, bool whole) {
             zs.next_in = const_cast<Bytef*>(&file[at + 8]);
             zs.avail_in = len;
             while (zs.avail_in > 0 && r != Z_STREAM_END) {
-                zs.next_out = whole ? big.get() + total : out.data();
+                zs.next_out = out.data();
                 zs.avail_out = uInt(out.size());
                 r = inflate(&zs, Z_NO_FLUSH);
                 if (r != Z_OK && r != Z_STREAM_END) throw std::runtime_error("inflate");
@@ -160,6 +188,103 @@ uint64_t BareInflate(const std::vector<uint8_t>& file, bool whole) {
     return total;
 }
 
+void LoadOurs(const Bytes& file) {
+    TVsPngImage image;
+    TBytesStream stream(file);
+    image.LoadFromStream(stream);
+}
+
+void LoadStb(const Bytes& file) {
+    int x = 0, y = 0, comp = 0;
+    stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &x, &y, &comp, 0);
+    if (!pixels) throw std::runtime_error(std::string("stb_image: ") + stbi_failure_reason());
+    stbi_image_free(pixels);
+}
+
+template <class F>
+double Best(F f, int runs = kRuns) {
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const double t0 = Now();
+        f();
+        best = std::min(best, Now() - t0);
+    }
+    return best;
+}
+
+double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colorType) {
+    const Made made = MakePng(width, height, colorType);
+    const Bytes& file = made.file;
+    std::printf("%s: %ux%u, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n", name, width,
+                height, MiB(file.size()), made.filterCounts[0], made.filterCounts[1], made.filterCounts[2],
+                made.filterCounts[3], made.filterCounts[4]);
+    double ours = 1e9, stb = 1e9, inflate = 1e9;
+    // Interleaved, so that each side sees the same machine load.
+    for (int r = 0; r < kRuns; ++r) {
+        ours = std::min(ours, Best([&] { LoadOurs(file); }, 1));
+        stb = std::min(stb, Best([&] { LoadStb(file); }, 1));
+        inflate = std::min(inflate, Best([&] { BareInflate(file); }, 1));
+    }
+    std::printf("  picture %.1f ms, stb_image %.1f ms, bare inflate %.1f ms (best of %d)\n", ours * 1000, stb * 1000,
+                inflate * 1000, kRuns);
+    std::printf("  ratio to stb_image %.3f (target at most 1.0), to bare inflate %.3f (target at most 1.3)\n",
+                ours / stb, ours / inflate);
+}
+
+Bytes ReadFile(const std::wstring& path) {
+    rtl::TMemoryStream stream;
+    stream.LoadFromFile(path);
+    return stream.Bytes();
+}
+
+void ReportCorpus(const std::wstring& folder, bool pictureOnly) {
+    std::vector<Bytes> files;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*.png").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) throw std::runtime_error("no corpus");
+    do {
+        if (found.cFileName[0] != L'x') files.push_back(ReadFile(folder + L"\\" + found.cFileName));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    auto all = [&](void (*load)(const Bytes&)) {
+        for (int round = 0; round < kCorpusRounds; ++round)
+            for (const Bytes& f : files) load(f);
+    };
+    double ours = 1e9, stb = 1e9, inflate = 1e9;
+    for (int r = 0; r < kRuns; ++r) {
+        ours = std::min(ours, Best([&] { all(LoadOurs); }, 1));
+        if (pictureOnly) continue;
+        stb = std::min(stb, Best([&] { all(LoadStb); }, 1));
+        inflate = std::min(inflate, Best([&] { all([](const Bytes& f) { BareInflate(f); }); }, 1));
+    }
+    const double n = double(files.size()) * kCorpusRounds;
+    std::printf("PngSuite: %zu valid files, each decoded %d times\n", files.size(), kCorpusRounds);
+    std::printf("  picture %.1f us, stb_image %.1f us, bare inflate %.1f us an image (best of %d)\n", ours / n * 1e6,
+                stb / n * 1e6, inflate / n * 1e6, kRuns);
+    std::printf("  ratio to stb_image %.3f (target at most 1.0)\n", ours / stb);
+}
+
+using UnfilterForm = void (*)(uint8_t, uint8_t*, const uint8_t*, uint32_t, uint32_t);
+
+// One unfilter form on its own over 4 MiB of rows of noise, in ns a byte.
+double UnfilterNsPerByte(UnfilterForm form, uint8_t filterType, uint32_t bpp) {
+    const uint32_t rowBytes = 4096 * bpp;
+    const uint32_t rows = (4u << 20) / rowBytes;
+    Bytes a(rowBytes), b(rowBytes);
+    uint32_t seed = 1;
+    for (auto& v : a) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    for (auto& v : b) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    const double t = Best([&] {
+        for (uint32_t y = 0; y < rows; ++y) {
+            form(filterType, a.data(), b.data(), rowBytes, bpp);
+            a.swap(b);
+        }
+    });
+    return t * 1e9 / (double(rowBytes) * rows);
+}
+
 PROCESS_MEMORY_COUNTERS Memory() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof(pmc);
@@ -167,86 +292,53 @@ PROCESS_MEMORY_COUNTERS Memory() {
     return pmc;
 }
 
-// The unfilter loop on its own, over as many rows as the image has.
-double TimeUnfilter(uint8_t filterType) {
-    const uint32_t rowBytes = kWidth * 4;
-    std::vector<uint8_t> a(rowBytes), b(rowBytes);
-    uint32_t seed = 1;
-    for (auto& v : a) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-    const double t0 = Now();
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        PngUnfilterRow(filterType, a.data(), b.data(), rowBytes, 4);
-        a.swap(b);
+// Peak memory of one decode of the large RGBA image, in a process that has not decoded it before.
+void ReportMemory(const Bytes& file) {
+    const PROCESS_MEMORY_COUNTERS before = Memory();
+    uint64_t pixelMemory = 0;
+    {
+        TVsPngImage image;
+        TBytesStream stream(file);
+        image.LoadFromStream(stream);
+        const TChunkIHDR& h = image.Header();
+        pixelMemory = uint64_t(h.BytesPerRow) * h.Height() + h.ImageAlpha.size() + h.ExtraImageData.size();
     }
-    return Now() - t0;
+    const PROCESS_MEMORY_COUNTERS after = Memory();
+    std::printf("memory of one 4096x4096 RGBA decode: peak working set %.1f MiB above the state before, "
+                "pagefile %.1f MiB (pixel memory %.1f MiB)\n",
+                MiB(after.PeakWorkingSetSize - before.WorkingSetSize),
+                MiB(after.PeakPagefileUsage - before.PagefileUsage), MiB(pixelMemory));
 }
-
-double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_png_decode PNGSUITE-FOLDER [rgba|rgb|palette|corpus|corpus-picture|unfilter]\n");
+        return 2;
+    }
+    // One part alone when it is named, for profiling.
+    const std::wstring only = argc > 2 ? argv[2] : L"";
+    auto runs = [&](const wchar_t* part) { return only.empty() || only == part; };
     try {
-        InitializePngChunkRegistry();
-        uint32_t filterCounts[5] = {};
-        Sink counter;
-        MakePng(counter, filterCounts);
-        std::fill(filterCounts, filterCounts + 5, 0u);
-        std::vector<uint8_t> file;
-        file.reserve(counter.size);
-        Sink writer{&file};
-        MakePng(writer, filterCounts);
-        const PROCESS_MEMORY_COUNTERS before = Memory();
-        std::printf("image: %ux%u RGBA 8-bit, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n",
-                    kWidth, kHeight, MiB(file.size()), filterCounts[0], filterCounts[1], filterCounts[2],
-                    filterCounts[3], filterCounts[4]);
-
-        // One decode first, so that the peak read after it belongs to decoding alone.
-        uint64_t pixelMemory = 0;
-        {
-            TVsPngChunkOwner owner;
-            TBytesStream stream(file.data(), int64_t(file.size()));
-            owner.LoadChunksFromStream(stream);
-            const TChunkIHDR& h = owner.Header();
-            pixelMemory = uint64_t(h.BytesPerRow) * h.Height() + h.ImageAlpha.size() + h.ExtraImageData.size();
+        InitializeImagesLibrary();
+        if (only.empty()) ReportMemory(MakePng(4096, 4096, 6).file);
+        if (runs(L"rgba")) ReportLarge("RGBA 8-bit", 4096, 4096, 6);
+        if (runs(L"rgb")) ReportLarge("RGB 8-bit", 2048, 2048, 2);
+        if (runs(L"palette")) ReportLarge("palette 8-bit", 2048, 2048, 3);
+        if (runs(L"corpus")) ReportCorpus(argv[1], false);
+        if (only == L"corpus-picture") ReportCorpus(argv[1], true);
+        if (runs(L"unfilter")) {
+            std::printf("unfilter alone, ns a byte, chosen form (byte-wise form) for sub / up / average / paeth:\n");
+            for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
+                std::printf("  %u bytes a pixel:", bpp);
+                for (uint8_t type = 1; type <= 4; ++type)
+                    std::printf(" %.3f (%.3f)", UnfilterNsPerByte(PngUnfilterRow, type, bpp),
+                                UnfilterNsPerByte(PngUnfilterRowPlain, type, bpp));
+                std::printf("\n");
+            }
         }
-        const PROCESS_MEMORY_COUNTERS after = Memory();
-
-        double inflateBest = 1e9, inflateWholeBest = 1e9, decodeBest = 1e9;
-        uint64_t inflated = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            double t0 = Now();
-            inflated = BareInflate(file, false);
-            inflateBest = std::min(inflateBest, Now() - t0);
-            t0 = Now();
-            BareInflate(file, true);
-            inflateWholeBest = std::min(inflateWholeBest, Now() - t0);
-
-            TVsPngChunkOwner owner;
-            TBytesStream stream(file.data(), int64_t(file.size()));
-            t0 = Now();
-            owner.LoadChunksFromStream(stream);
-            decodeBest = std::min(decodeBest, Now() - t0);
-        }
-        std::printf("unfilter alone over the image's rows, ms: sub %.1f, up %.1f, average %.1f, paeth %.1f\n",
-                    TimeUnfilter(1) * 1000, TimeUnfilter(2) * 1000, TimeUnfilter(3) * 1000, TimeUnfilter(4) * 1000);
-
-        std::printf("bare inflate: %.1f ms (%.1f MiB out), best of %d\n", inflateBest * 1000, MiB(inflated), kRuns);
-        std::printf("bare inflate into one fresh buffer of that size: %.1f ms, best of %d\n", inflateWholeBest * 1000,
-                    kRuns);
-        std::printf("decode:       %.1f ms, best of %d\n", decodeBest * 1000, kRuns);
-        std::printf("ratio decode / inflate: %.3f (target at most 1.25)\n", decodeBest / inflateBest);
-        std::printf("ratio decode / inflate into a fresh buffer: %.3f\n", decodeBest / inflateWholeBest);
-        std::printf("pixel memory: %.1f MiB (24-bit section and alpha plane)\n", MiB(pixelMemory));
-        std::printf("before decoding: working set %.1f MiB, pagefile %.1f MiB\n", MiB(before.WorkingSetSize),
-                    MiB(before.PagefileUsage));
-        std::printf("peak after one decode: working set %.1f MiB, pagefile %.1f MiB\n", MiB(after.PeakWorkingSetSize),
-                    MiB(after.PeakPagefileUsage));
-        std::printf("peak above the state before decoding: working set %.1f MiB, pagefile %.1f MiB "
-                    "(pixel memory %.1f MiB)\n",
-                    MiB(after.PeakWorkingSetSize - before.WorkingSetSize),
-                    MiB(after.PeakPagefileUsage - before.PagefileUsage), MiB(pixelMemory));
-        FinalizePngChunkRegistry();
+        FinalizeImagesLibrary();
         return 0;
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "failed: %s: %s\n", e.ClassName().c_str(), e.what());

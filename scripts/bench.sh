@@ -12,7 +12,7 @@ export TORVEL_BUILD_DIR=$build
 "$root/scripts/wine-prefix.sh" start "$build" x11
 trap '"$root/scripts/wine-prefix.sh" stop "$build"; "$root/scripts/wine-prefix.sh" stop "$build" x11; "$root/scripts/xvfb.sh" stop "$build"' EXIT
 cd "$build"
-"$root/scripts/wine-exec.sh" bench/bench_png_decode.exe
+"$root/scripts/wine-exec.sh" bench/bench_png_decode.exe "Z:$root/tests/data/pngsuite"
 "$root/scripts/wine-exec.sh" bench/bench_png_draw.exe
 "$root/scripts/wine-exec.sh" bench/bench_gif_codec.exe "Z:$root/tests/data/gif/photo_640x480.gif"
 "$root/scripts/wine-exec.sh" bench/bench_timestamp_sleep.exe
