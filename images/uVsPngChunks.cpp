@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "images/uVsPngImageData.h"
 #include "platform/rtl/Palette.h"
 
 namespace {
@@ -393,6 +394,14 @@ bool TChunkIHDR::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& Chu
     if (!IsPngKind(IHDRData.ColorType, IHDRData.BitDepth) || IHDRData.Width == 0 || IHDRData.Height == 0)
         RaiseError<EVsPngHeaderCorrupt>(EPngHeaderCorruptText);
     fOwner->fInterlaceMethod = static_cast<TVsPngInterlaceMethod>(IHDRData.InterlaceMethod);
+    // A header alone must not decide how much memory a load commits: the rest of the stream can
+    // inflate to at most 1032 times its size (a 258-byte match in two bits), so a picture that it
+    // could not fill is refused before any pixel memory is asked for. Pictures of up to 1 MiB of
+    // data are never refused, so that short files keep failing as the format's rules say.
+    const uint64_t filtered = PngFilteredSize(IHDRData.ColorType, IHDRData.BitDepth, IHDRData.Width,
+                                              IHDRData.Height, IHDRData.InterlaceMethod == imAdam7);
+    if (filtered > uint64_t(std::max<int64_t>(Stream.Remaining(), 0)) * 1032 + (1u << 20))
+        RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText);
     PrepareImageData();
     return true;
 }

@@ -87,6 +87,21 @@ void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_
     }
 }
 
+uint64_t PngFilteredSize(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t Height, bool Adam7) {
+    auto rows = [&](uint32_t width, uint64_t count) {
+        uint32_t rowBytes = 0, bpp = 0;
+        PngRowGeometry(ColorType, BitDepth, width, rowBytes, bpp);
+        return rowBytes == 0 ? 0 : count * (uint64_t(rowBytes) + 1);
+    };
+    if (!Adam7) return rows(Width, Height);
+    uint64_t total = 0;
+    for (const Pass& p : Adam7Passes) {
+        if (p.colStart >= Width || p.rowStart >= Height) continue;
+        total += rows((Width + p.colInc - p.colStart - 1) / p.colInc, (Height - p.rowStart + p.rowInc - 1) / p.rowInc);
+    }
+    return total;
+}
+
 uint16_t PngLayoutBitCount(uint8_t ColorType, uint8_t BitDepth, bool& HasPalette) {
     HasPalette = false;
     switch (ColorType) {

@@ -13,6 +13,8 @@ bool HasSse2() noexcept;
 // Bytes of a filtered row of Width pixels (without the filter byte), and bytes per complete
 // pixel for filtering; both 0 for kinds without a routine.
 void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset);
+// Bytes of all filtered rows of an image, filter bytes included (the inflated size of its image data).
+uint64_t PngFilteredSize(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t Height, bool Adam7);
 // Bit count of the pixel memory for a kind (0 when there is no layout), and whether it has a colour table.
 uint16_t PngLayoutBitCount(uint8_t ColorType, uint8_t BitDepth, bool& HasPalette);
 
