@@ -9,11 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImageData.h"
+#include "images/uVsPngPixelAccess.h"
 #include "platform/rtl/Palette.h"
 
 namespace {
@@ -480,6 +482,104 @@ void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colSt
     }
 }
 
+// Keeps a colour key exact. Drawing, the conversions and Pixels all tell a keyed pixel by its
+// stored colour being the key's, but the gamma correction (and, for 16-bit samples, the dropped
+// low byte) can store an opaque sample as the key's colour. While a row is decoded, such a pixel is
+// moved to the nearest stored value that shows another colour, towards its own sample; only
+// samples equal to the key in the file keep the key's colour.
+class ColourKeyGuard {
+public:
+    ColourKeyGuard(const TChunkIHDR& header, const TChunktRNS* key, const uint8_t* gamma)
+        : colorType_(header.ColorType()), depth_(header.BitDepth()), bitCount_(header.BitCount()) {
+        if (!key || (colorType_ != COLOR_GRAYSCALE && colorType_ != COLOR_RGB)) return;
+        const uint8_t* v = key->PaletteValues;
+        const uint32_t shown = key->TransparentColor();
+        bool collisions = depth_ == 16;
+        if (colorType_ == COLOR_RGB) {
+            possible_ = depth_ == 16 || (v[0] == 0 && v[2] == 0 && v[4] == 0);
+            collisions = collisions || !possible_;
+            for (int c = 0; c < 3; ++c) {
+                sample_[c] = uint16_t(v[2 * c] << 8 | v[2 * c + 1]);
+                // Stored blue, green, red.
+                shown_[2 - c] = uint8_t(shown >> (8 * c));
+                for (int i = 0; i < 256 && !collisions; ++i)
+                    collisions = i != v[2 * c + 1] && gamma[i] == gamma[v[2 * c + 1]];
+            }
+        } else {
+            // Grey is stored raw, so the matcher tells the key exactly; what collides is the colour
+            // the grey table shows for a field.
+            grey_.emplace(header, *key, gamma);
+            const uint32_t entries = 1u << bitCount_;
+            for (uint32_t i = 0; i < entries; ++i) table_[i] = header.BitmapInfo.bmiColors[i].rgbRed;
+            shown_[0] = uint8_t(shown);
+            keyField_ = depth_ == 16 ? v[0] : v[1];
+            keyLow_ = v[1];
+            const bool possible = (depth_ == 16 || v[0] == 0) && keyField_ < entries;
+            uint32_t same = 0;
+            for (uint32_t i = 0; i < entries; ++i) same += table_[i] == shown_[0];
+            collisions = collisions || !possible || same > 1;
+        }
+        active_ = collisions;
+    }
+
+    bool Active() const noexcept { return active_; }
+
+    // src holds the row's count samples in file order; they went to columns colStart + k x colInc.
+    void Row(const uint8_t* src, uint8_t* dst, const uint8_t* extra, uint32_t colStart, uint32_t colInc,
+             uint32_t count) const {
+        uint32_t x = colStart;
+        for (uint32_t k = 0; k < count; ++k, x += colInc) {
+            if (colorType_ == COLOR_RGB)
+                Rgb(src, dst + 3 * size_t(x), k);
+            else
+                Grey(dst, extra, x);
+        }
+    }
+
+private:
+    uint16_t Sample(const uint8_t* src, uint32_t k, int c) const {
+        return depth_ == 16 ? uint16_t(src[6 * k + 2 * c] << 8 | src[6 * k + 2 * c + 1]) : src[3 * k + c];
+    }
+
+    void Rgb(const uint8_t* src, uint8_t* p, uint32_t k) const {
+        if (p[0] != shown_[0] || p[1] != shown_[1] || p[2] != shown_[2]) return;
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t s = Sample(src, k, c);
+            if (possible_ && s == sample_[c]) continue;
+            // The first channel, in file order, whose sample is not the key's moves one step its way.
+            uint8_t& stored = p[2 - c];
+            const bool up = possible_ ? s > sample_[c] : stored == 0;
+            stored = uint8_t(up ? (stored == 255 ? 254 : stored + 1) : (stored == 0 ? 1 : stored - 1));
+            return;
+        }
+    }
+
+    void Grey(uint8_t* row, const uint8_t* extra, uint32_t x) const {
+        const uint8_t field = PngField(row, x, bitCount_);
+        if (table_[field] != shown_[0] || grey_->Matches(row, extra, x)) return;
+        // Towards the pixel's own sample: above the key's field, or at it with a larger low byte.
+        const bool up = field > keyField_ || (field == keyField_ && extra && extra[x] > keyLow_);
+        const int last = int(1u << bitCount_) - 1;
+        for (int step : {up ? 1 : -1, up ? -1 : 1}) {
+            for (int f = field + step; f >= 0 && f <= last; f += step) {
+                if (table_[f] == shown_[0]) continue;
+                StoreField(row, x, bitCount_, uint32_t(f));
+                return;
+            }
+        }
+    }
+
+    uint8_t colorType_, depth_;
+    uint16_t bitCount_;
+    bool active_ = false;
+    bool possible_ = false;  // an RGB key within the samples' range
+    uint16_t sample_[3]{};   // the RGB key's samples, red, green, blue
+    uint8_t shown_[3]{};     // the key's stored colour: blue, green, red, or the grey's table value
+    std::optional<TVsPngColourKey> grey_;
+    uint8_t table_[256]{};   // the red of each grey table entry
+    uint8_t keyField_ = 0, keyLow_ = 0;
+};
+
 // The inverse: builds the file row of count pixels from image row `row`.
 void EncodeRow(const Target& t, uint8_t* out, uint32_t rowBytes, uint32_t row, uint32_t colStart, uint32_t colInc,
                uint32_t count) {
@@ -717,6 +817,12 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
     uint8_t identity[256];
     for (int i = 0; i < 256; ++i) identity[i] = uint8_t(i);
     t.identityGamma = std::memcmp(owner.GammaTable, identity, 256) == 0;
+    const ColourKeyGuard key(header, owner.fChunkList.FindChunk<TChunktRNS>(), owner.GammaTable);
+    auto decodeRow = [&](const uint8_t* src, uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count) {
+        DecodeRow(t, src, row, colStart, colInc, count);
+        if (key.Active())
+            key.Row(src, header.Scanline(int32_t(row)), header.ExtraScanline(int32_t(row)), colStart, colInc, count);
+    };
     ImageDataReader reader(stream, size);
     RowBatches rows(rowBytes, height);
 
@@ -729,13 +835,13 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
             if (passRowBytes == 0) continue;
             const uint32_t passRows = (height - p.rowStart + p.rowInc - 1) / p.rowInc;
             const bool complete = rows.Decode(reader, passRowBytes, bpp, passRows, [&](const uint8_t* src, uint32_t k) {
-                DecodeRow(t, src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
+                decodeRow(src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
             });
             if (!complete) break;
         }
     } else {
         rows.Decode(reader, rowBytes, bpp, height,
-                    [&](const uint8_t* src, uint32_t r) { DecodeRow(t, src, r, 0, 1, width); });
+                    [&](const uint8_t* src, uint32_t r) { decodeRow(src, r, 0, 1, width); });
     }
     reader.Finish();
 }
@@ -822,9 +928,33 @@ bool TChunkIDAT::SaveToStream(rtl::TStream& Stream) {
         if (filters.Contains(static_cast<TVsPngFilter>(f))) buffers[f].assign(rowBytes, 0);
     Target t{&header, fOwner->GammaTable, fOwner->InverseGamma, colorType, depth};
     ImageDataWriter writer(Stream, fOwner->fCompressionLevel, fOwner->fMaxIdatSize);
+    // Keyed pixels are written as the key's own samples: the gamma's inverse, or a 16-bit
+    // sample's dropped low byte, would otherwise write them as an opaque colour.
+    const TChunktRNS* trns = fOwner->fChunkList.FindChunk<TChunktRNS>();
+    std::optional<TVsPngColourKey> key;
+    if (trns && (colorType == COLOR_RGB || (colorType == COLOR_GRAYSCALE && depth == 16)))
+        key.emplace(header, *trns, fOwner->GammaTable);
+    auto writeKeySamples = [&](uint8_t* out, uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count) {
+        const uint8_t* stored = header.Scanline(int32_t(row));
+        const uint8_t* extra = header.ExtraScanline(int32_t(row));
+        const uint8_t* v = trns->PaletteValues;
+        const uint32_t samples = colorType == COLOR_RGB ? 3 : 1;
+        for (uint32_t k = 0, x = colStart; k < count; ++k, x += colInc) {
+            if (!key->Matches(stored, extra, x)) continue;
+            for (uint32_t c = 0; c < samples; ++c) {
+                if (depth == 16) {
+                    out[(k * samples + c) * 2] = v[2 * c];
+                    out[(k * samples + c) * 2 + 1] = v[2 * c + 1];
+                } else {
+                    out[k * samples + c] = v[2 * c + 1];
+                }
+            }
+        }
+    };
 
     auto encodeRow = [&](uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count, uint32_t n) {
         EncodeRow(t, buffers[5].data(), n, row, colStart, colInc, count);
+        if (key) writeKeySamples(buffers[5].data(), row, colStart, colInc, count);
         const uint8_t* results[5] = {};
         for (uint8_t f = 1; f <= 4; ++f) {
             if (!buffers[f].empty()) {

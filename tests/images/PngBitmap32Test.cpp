@@ -100,7 +100,8 @@ TEST(PngBitmap32, PixelsOfTheKinds) {
 }
 
 // A colour key makes exactly the pixels whose samples are the key's transparent: 16-bit samples
-// by both bytes, grey by its stored sample also when a gamma chunk changes how it is shown.
+// by both bytes, grey by its stored sample also when a gamma chunk changes how it is shown. An
+// opaque pixel that would be stored as the key's colour is stored one step off, towards its sample.
 TEST(PngBitmap32, ColourKeysMatchWholeSamples) {
     struct Case {
         const char* name;
@@ -111,15 +112,15 @@ TEST(PngBitmap32, ColourKeysMatchWholeSamples) {
         {"16-bit grey",
          Pixels(0, 16, 3, 1, {0x1234, 0x1200, 0x3434}),
          {Chunk("tRNS", Bytes{0x12, 0x34})},
-         {0x00121212u, 0xFF121212u, 0xFF343434u}},
+         {0x00121212u, 0xFF111111u, 0xFF343434u}},
         {"16-bit RGB",
          Pixels(2, 16, 2, 1, {0x1111, 0x2222, 0x3333, 0x1111, 0x2222, 0x3300}),
          {Chunk("tRNS", Bytes{0x11, 0x11, 0x22, 0x22, 0x33, 0x33})},
-         {0x00112233u, 0xFF112233u}},
+         {0x00112233u, 0xFF112232u}},
         {"8-bit grey with gamma",
          Pixels(0, 8, 2, 1, {100, 101}),
          {Chunk("gAMA", Bytes{0, 1, 0x86, 0xA0}), Chunk("tRNS", Bytes{0, 100})},
-         {0x00646464u, 0xFF656565u}},
+         {0x00646464u, 0xFF666666u}},
         {"2-bit grey",
          Pixels(0, 2, 4, 1, {0, 1, 2, 3}),
          {Chunk("tRNS", Bytes{0, 2})},

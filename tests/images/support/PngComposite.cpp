@@ -31,6 +31,34 @@ uint8_t Over(uint32_t a, uint32_t s, uint32_t t) { return uint8_t(((255 - a) * t
 
 }  // namespace
 
+bool ApplyRgbKey(const uint32_t samples[3], const uint32_t key[3], bool wide, const uint8_t keyShown[3], uint8_t bgr[3]) {
+    const bool possible = wide || (key[0] < 256 && key[1] < 256 && key[2] < 256);
+    if (possible && samples[0] == key[0] && samples[1] == key[1] && samples[2] == key[2]) return true;
+    if (bgr[0] != keyShown[0] || bgr[1] != keyShown[1] || bgr[2] != keyShown[2]) return false;
+    for (int c = 0; c < 3; ++c) {
+        if (possible && samples[c] == key[c]) continue;
+        uint8_t& v = bgr[2 - c];
+        const bool up = possible ? samples[c] > key[c] : v == 0;
+        v = up ? (v == 255 ? 254 : v + 1) : (v == 0 ? 1 : v - 1);
+        break;
+    }
+    return false;
+}
+
+bool ApplyGreyKey(uint32_t& field, uint32_t low, uint32_t keyField, uint32_t keyLow, bool wide, bool possible,
+                  uint8_t keyShown, const std::vector<uint8_t>& shown) {
+    if (possible && field == keyField && (!wide || low == keyLow)) return true;
+    if (shown[field] != keyShown) return false;
+    const bool up = field > keyField || (field == keyField && wide && low > keyLow);
+    for (int step : {up ? 1 : -1, up ? -1 : 1})
+        for (int f = int(field) + step; f >= 0 && f < int(shown.size()); f += step)
+            if (shown[size_t(f)] != keyShown) {
+                field = uint32_t(f);
+                return false;
+            }
+    return false;
+}
+
 uint32_t SourceIndex(uint32_t x, uint32_t W, uint32_t width) {
     if (W == width) return x;
     const double ratio = double(W) / double(width);
@@ -70,12 +98,28 @@ Expected ExpectedOf(const Bytes& file) {
         }
         default: e.road = Road::Blended; break;
     }
+    // The colour key as the picture holds it: grey fields (2-bit samples in 4-bit fields, 16-bit
+    // ones by their high byte) shown through the grey table, RGB bytes through the gamma.
+    const uint32_t bitCount = wide ? 8 : im.depth == 2 ? 4 : im.depth;
+    std::vector<uint8_t> shown(size_t(1) << bitCount);
+    for (size_t f = 0; f < shown.size(); ++f) shown[f] = g(uint32_t(f * 255 / (shown.size() - 1)));
+    uint8_t keyBytes[2] = {};
+    uint32_t rgbKey[3] = {};
+    uint8_t rgbKeyShown[3] = {};
+    if (hasTrns && im.colorType == 0) {
+        keyBytes[0] = trns[0], keyBytes[1] = trns[1];
+        if (im.depth == 2) keyBytes[0] = 0, keyBytes[1] = uint8_t((key16(0) & 3) * 5);
+    }
+    const uint32_t keyField = wide ? keyBytes[0] : keyBytes[1];
+    const bool greyKeyPossible = (wide || keyBytes[0] == 0) && keyField < shown.size();
+    const uint8_t greyKeyShown = keyField < shown.size() ? shown[keyField] : 0;
+    if (hasTrns && im.colorType == 2)
+        for (int c = 0; c < 3; ++c) rgbKey[c] = key16(c), rgbKeyShown[2 - c] = g(wide ? rgbKey[c] >> 8 : rgbKey[c] & 255);
     if (e.road == Road::Masked) {
         if (im.colorType == 0) {
-            const uint8_t v = greyColour(key16(0));
-            e.key = uint32_t(v) * 0x010101u;
+            e.key = uint32_t(greyKeyShown) * 0x010101u;
         } else if (im.colorType == 2) {
-            e.key = uint32_t(g(hi(key16(0)))) << 16 | uint32_t(g(hi(key16(1)))) << 8 | g(hi(key16(2)));
+            e.key = uint32_t(rgbKeyShown[2]) << 16 | uint32_t(rgbKeyShown[1]) << 8 | rgbKeyShown[0];
         } else {
             const size_t i = size_t(std::find(trns.begin(), trns.end(), 0) - trns.begin());
             e.key = uint32_t(g(im.palette[3 * i])) << 16 | uint32_t(g(im.palette[3 * i + 1])) << 8 | g(im.palette[3 * i + 2]);
@@ -109,13 +153,18 @@ Expected ExpectedOf(const Bytes& file) {
             uint32_t& c = e.converted[size_t(y) * im.width + x];
             c = Argb(p);
             if (hasTrns && im.colorType == 0) {
-                const uint32_t v = wide ? s(0) >> 8 : s(0) * 255 / max;
-                c = (s(0) == key16(0) ? 0u : 0xFF000000u) | v * 0x010101u;
+                uint32_t field = wide ? s(0) >> 8 : im.depth == 2 ? s(0) * 5 : s(0);
+                const bool keyed = ApplyGreyKey(field, s(0) & 255, keyField, keyBytes[1], wide, greyKeyPossible,
+                                                greyKeyShown, shown);
+                p.r = p.g = p.b = shown[field];
+                // Converted from the stored field spread over a byte, not through the grey table.
+                c = (keyed ? 0u : 0xFF000000u) | uint32_t(field * 255 / (shown.size() - 1)) * 0x010101u;
             } else if (hasTrns && im.colorType == 2) {
-                bool keyed = true;
-                for (int k = 0; k < 3; ++k)
-                    keyed = keyed && g(hi(s(k))) == g(hi(key16(k))) && (!wide || g(s(k) & 255) == g(key16(k) & 255));
-                if (keyed) c &= 0x00FFFFFFu;
+                const uint32_t samples[3] = {s(0), s(1), s(2)};
+                uint8_t bgr[3] = {p.b, p.g, p.r};
+                const bool keyed = ApplyRgbKey(samples, rgbKey, wide, rgbKeyShown, bgr);
+                p.b = bgr[0], p.g = bgr[1], p.r = bgr[2];
+                c = (keyed ? 0u : 0xFF000000u) | (Argb(p) & 0x00FFFFFFu);
             }
         }
     }

@@ -35,6 +35,20 @@ struct Expected {
 
 Expected ExpectedOf(const Bytes& file);
 
+// A colour key makes exactly the pixels whose file samples are the key's transparent; any other
+// pixel whose stored value would show the key's colour is stored one step off it instead: RGB by
+// the first channel, in file order, whose sample is not the key's (towards that sample), grey by
+// the nearest field, towards its sample, that the grey table shows in another colour.
+// RGB: samples and key (the transparency chunk's three 16-bit values) at the file's depth; bgr
+// holds the stored blue, green and red (each through the gamma) and is moved when needed.
+// Gives whether the pixel is keyed.
+bool ApplyRgbKey(const uint32_t samples[3], const uint32_t key[3], bool wide, const uint8_t keyShown[3], uint8_t bgr[3]);
+// Grey: field and low byte (of 16-bit samples) as stored, the key's field and low byte as the
+// transparency chunk holds them once read (2-bit keys scaled to 4-bit fields), whether the key is
+// within the samples' range, and the grey shown for each field. field is moved when needed.
+bool ApplyGreyKey(uint32_t& field, uint32_t low, uint32_t keyField, uint32_t keyLow, bool wide, bool possible,
+                  uint8_t keyShown, const std::vector<uint8_t>& shown);
+
 // The target pixel (blue, green, red, fourth byte in the low to high bytes) after drawing into a
 // W x H rectangle over Background, at target pixel (x, y) of that rectangle, by the road's
 // formulas. Plain and masked roads are meant for sizes that are whole multiples of the picture's,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/images/support/PngComposite.h"
 #include "tests/support/TestPaths.h"
 
 namespace pngtest {
@@ -23,6 +24,19 @@ std::string ComparePlanes(const TVsPngChunkOwner& owner, const Image& ref) {
     if (h.Width() != ref.width || h.Height() != ref.height) return "size differs";
     const uint8_t* g = owner.GammaTable;
     const bool wide = ref.depth == 16;
+    // A colour key moves the opaque pixels that would show as the key (PngComposite.h).
+    const TChunktRNS* trns = owner.Chunks().FindChunk<TChunktRNS>();
+    const uint8_t* v = trns ? trns->PaletteValues : nullptr;
+    const bool greyKey = trns && ref.colorType == 0, rgbKey = trns && ref.colorType == 2;
+    std::vector<uint8_t> shown(size_t(1) << (wide ? 8 : ref.depth == 2 ? 4 : ref.depth));
+    for (size_t f = 0; f < shown.size(); ++f) shown[f] = g[f * 255 / (shown.size() - 1)];
+    const uint32_t keyField = !v ? 0 : wide ? v[0] : v[1];
+    const bool greyPossible = v && (wide || v[0] == 0) && keyField < shown.size();
+    const uint8_t greyShown = keyField < shown.size() ? shown[keyField] : 0;
+    uint32_t key[3] = {};
+    uint8_t keyShown[3] = {};
+    if (rgbKey)
+        for (int c = 0; c < 3; ++c) key[c] = uint32_t(v[2 * c]) << 8 | v[2 * c + 1], keyShown[2 - c] = g[v[2 * c + (wide ? 0 : 1)]];
     for (uint32_t y = 0; y < ref.height; ++y) {
         const uint8_t* row = h.Scanline(int32_t(y));
         const uint8_t* extra = h.ExtraScanline(int32_t(y));
@@ -42,6 +56,7 @@ std::string ComparePlanes(const TVsPngChunkOwner& owner, const Image& ref) {
                         want = {ref.depth == 2 && ref.colorType == 0 ? ref.Sample(x, y, 0) * 5u : ref.Sample(x, y, 0)};
                         got = {Field(row, x, bits)};
                     }
+                    if (greyKey) ApplyGreyKey(want[0], lo(0), keyField, v[1], wide, greyPossible, greyShown, shown);
                     break;
                 case 4:
                     want = {hi(0), hi(1)};
@@ -52,6 +67,12 @@ std::string ComparePlanes(const TVsPngChunkOwner& owner, const Image& ref) {
                 case 6:
                     want = {g[hi(2)], g[hi(1)], g[hi(0)]};
                     got = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+                    if (rgbKey) {
+                        const uint32_t samples[3] = {ref.Sample(x, y, 0), ref.Sample(x, y, 1), ref.Sample(x, y, 2)};
+                        uint8_t bgr[3] = {uint8_t(want[0]), uint8_t(want[1]), uint8_t(want[2])};
+                        ApplyRgbKey(samples, key, wide, keyShown, bgr);
+                        want = {bgr[0], bgr[1], bgr[2]};
+                    }
                     if (wide) {
                         for (int c : {2, 1, 0}) want.push_back(g[lo(c)]);
                         for (int i = 0; i < 3; ++i) got.push_back(extra[3 * x + i]);
