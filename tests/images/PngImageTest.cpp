@@ -276,6 +276,34 @@ TEST(PngImageProperties, ScanlinesAreBottomUpAndThePaletteIsTheHeaders) {
     EXPECT_EQ(rgba->Palette(), nullptr);
 }
 
+// The section and context behind the canvas are made when the canvas is first drawn on: it then
+// shows the loaded pixels, and what it draws is what the picture holds and saves.
+TEST(PngImageProperties, TheCanvasDrawsOnThePixels) {
+    auto rgb = Load(Pixels(2, 8, 3, 1, {10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(rgb->Header().ImageDC.Get(), nullptr);
+    vcl::TCanvas& canvas = rgb->Canvas();
+    EXPECT_EQ(canvas.Pixel(1, 0), vcl::TColor(RGB(40, 50, 60)));
+    EXPECT_NE(rgb->Header().ImageDC.Get(), nullptr);
+    EXPECT_NE(rgb->Header().ImageHandleValue(), nullptr);
+    canvas.Brush().Color = vcl::TColor(RGB(1, 2, 3));
+    canvas.FillRect(RECT{2, 0, 3, 1});
+    EXPECT_EQ(rgb->Pixels(0, 0), vcl::TColor(RGB(10, 20, 30)));
+    EXPECT_EQ(rgb->Pixels(2, 0), vcl::TColor(RGB(1, 2, 3)));
+    EXPECT_EQ(DecodePng(SaveToBytes(*rgb)).samples, (std::vector<uint16_t>{10, 20, 30, 40, 50, 60, 1, 2, 3}));
+
+    // A palette given once the section exists recolours what the canvas shows.
+    auto palette = Load(Pixels(3, 8, 2, 1, {0, 1}, Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(palette->Canvas().Pixel(1, 0), vcl::TColor(RGB(4, 5, 6)));
+    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    lp->palPalEntry[0] = {200, 0, 0, 0};
+    lp->palPalEntry[1] = {0, 0, 200, 0};
+    palette->SetPalette(CreatePalette(lp));
+    EXPECT_EQ(palette->Canvas().Pixel(1, 0), vcl::TColor(RGB(0, 0, 200)));
+}
+
 // ---- CreateBlank
 
 struct BlankCase {
