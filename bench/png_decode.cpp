@@ -161,11 +161,13 @@ Made MakePng(uint32_t width, uint32_t height, uint8_t colorType) {
     return made;
 }
 
-// Inflates every IDAT chunk's data of the file in turn into one reused 64 KiB buffer; gives the
-// bytes produced.
-uint64_t BareInflate(const Bytes& file) {
+// Inflates every IDAT chunk's data of the file in turn into one reused 64 KiB buffer, or, given
+// the inflated size, into one fresh buffer of that size (which pays, as a decoder's pixel memory
+// does, for first touching that much memory); gives the bytes produced.
+uint64_t BareInflate(const Bytes& file, uint64_t freshSize = 0) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw std::runtime_error("inflateInit");
+    std::unique_ptr<uint8_t[]> fresh(freshSize ? new uint8_t[size_t(freshSize)] : nullptr);
     Bytes out(1 << 16);
     uint64_t total = 0;
     int r = Z_OK;
@@ -175,11 +177,12 @@ uint64_t BareInflate(const Bytes& file) {
             zs.next_in = const_cast<Bytef*>(&file[at + 8]);
             zs.avail_in = len;
             while (zs.avail_in > 0 && r != Z_STREAM_END) {
-                zs.next_out = out.data();
-                zs.avail_out = uInt(out.size());
+                const uInt room = uInt(fresh ? std::min<uint64_t>(out.size(), freshSize - total) : out.size());
+                zs.next_out = fresh ? fresh.get() + total : out.data();
+                zs.avail_out = room;
                 r = inflate(&zs, Z_NO_FLUSH);
                 if (r != Z_OK && r != Z_STREAM_END) throw std::runtime_error("inflate");
-                total += out.size() - zs.avail_out;
+                total += room - zs.avail_out;
             }
         }
         at += 12 + len;
@@ -220,17 +223,21 @@ void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colo
     std::printf("%s: %ux%u, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n", name, width,
                 height, MiB(file.size()), made.filterCounts[0], made.filterCounts[1], made.filterCounts[2],
                 made.filterCounts[3], made.filterCounts[4]);
-    double ours = 1e9, stb = 1e9, inflate = 1e9;
+    const uint64_t inflated = BareInflate(file);
+    double ours = 1e9, stb = 1e9, inflate = 1e9, inflateFresh = 1e9;
     // Interleaved, so that each side sees the same machine load.
     for (int r = 0; r < kRuns; ++r) {
         ours = std::min(ours, Best([&] { LoadOurs(file); }, 1));
         stb = std::min(stb, Best([&] { LoadStb(file); }, 1));
         inflate = std::min(inflate, Best([&] { BareInflate(file); }, 1));
+        inflateFresh = std::min(inflateFresh, Best([&] { BareInflate(file, inflated); }, 1));
     }
-    std::printf("  picture %.1f ms, stb_image %.1f ms, bare inflate %.1f ms (best of %d)\n", ours * 1000, stb * 1000,
-                inflate * 1000, kRuns);
-    std::printf("  ratio to stb_image %.3f (target at most 1.0), to bare inflate %.3f (target at most 1.3)\n",
-                ours / stb, ours / inflate);
+    std::printf("  picture %.1f ms, stb_image %.1f ms, bare inflate %.1f ms, bare inflate into fresh memory %.1f ms "
+                "(best of %d)\n",
+                ours * 1000, stb * 1000, inflate * 1000, inflateFresh * 1000, kRuns);
+    std::printf("  ratio to stb_image %.3f (target at most 1.0), to bare inflate %.3f (target at most 1.3), "
+                "to bare inflate into fresh memory %.3f\n",
+                ours / stb, ours / inflate, ours / inflateFresh);
 }
 
 Bytes ReadFile(const std::wstring& path) {

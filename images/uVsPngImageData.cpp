@@ -1,5 +1,6 @@
 // Pixel memory of the header chunk, gamma tables, and the coding of the image data.
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImageData.h"
 #include "images/uVsPngPixelAccess.h"
+#include "images/uVsPngRowKernels.h"
 #include "platform/rtl/Palette.h"
 
 namespace {
@@ -161,12 +163,14 @@ std::vector<PALETTEENTRY> HalftoneEntries() {
 // halftone palette (which asks for a device context).
 class SharedTables {
 public:
-    const std::vector<PALETTEENTRY>& Halftone() {
+    // The halftone palette's entries, made on first use.
+    std::vector<PALETTEENTRY> Halftone() {
         std::lock_guard<std::mutex> guard(lock_);
         if (halftone_.empty()) halftone_ = HalftoneEntries();
         return halftone_;
     }
 
+    // The tables of gamma value G, built on first use.
     void CopyInto(uint32_t G, uint8_t* forward, uint8_t* inverse) {
         std::lock_guard<std::mutex> guard(lock_);
         auto found = std::find_if(tables_.begin(), tables_.end(), [G](const GammaTables& t) { return t.gamma == G; });
@@ -378,6 +382,22 @@ void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t cou
     }
 }
 
+// 8-bit RGB rows without gamma, RGB in, BGR out; with SSSE3 five pixels per shuffle. Each step
+// writes a sixteenth byte that the next step writes again.
+__attribute__((target("ssse3"))) void SwapRgbRowSsse3(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    uint32_t k = 0;
+    for (; 3 * k + 16 <= 3 * count; k += 5, src += 15, bgr += 15)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), swap));
+    for (; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+}
+
+void SwapRgbRow(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    if (HasSsse3()) return SwapRgbRowSsse3(src, bgr, count);
+    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+}
+
 // The sample of depth d at index k of a packed row.
 inline uint32_t PackedSample(const uint8_t* src, uint32_t k, uint32_t d) {
     if (d == 8) return src[k];
@@ -427,7 +447,9 @@ void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colSt
             }
             break;
         case COLOR_RGB:
-            if (t.depth == 8) {
+            if (t.depth == 8 && t.identityGamma && colInc == 1) {
+                SwapRgbRow(src, dst + 3 * x, count);
+            } else if (t.depth == 8) {
                 for (uint32_t k = 0; k < count; ++k, x += colInc, src += 3) {
                     uint8_t* p = dst + 3 * x;
                     p[0] = g[src[2]];

@@ -4,10 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "images/uVsPngChunks.h"
+#include "images/uVsPngImageData.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
@@ -208,6 +211,33 @@ TEST(PngChunks, GammaTables) {
     EXPECT_EQ(owner.GammaTable[1], 21);
     LoadFromBytes(owner, Grey({Chunk("gAMA", {0, 0, 0, 0})}));
     EXPECT_EQ(owner.GammaTable[1], 1);
+}
+
+// Tables handed out by the shared store are the ones a picture builds alone, for more values
+// than the store keeps at once and for values it has to build again.
+TEST(PngChunks, SharedGammaTablesAreThoseBuiltAlone) {
+    std::vector<uint32_t> values;
+    for (uint32_t i = 0; i < 40; ++i) values.push_back(20000 + i * 7919);
+    std::vector<std::array<uint8_t, 512>> alone;
+    FinalizePngSharedTables();
+    for (uint32_t g : values) {
+        TVsPngChunkOwner owner;
+        owner.BuildGammaTables(g);
+        std::array<uint8_t, 512> t;
+        std::memcpy(t.data(), owner.GammaTable, 256);
+        std::memcpy(t.data() + 256, owner.InverseGamma, 256);
+        alone.push_back(t);
+    }
+    InitializePngSharedTables();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", gamma " << values[i]);
+            TVsPngChunkOwner owner;
+            owner.BuildGammaTables(values[i]);
+            EXPECT_EQ(std::memcmp(owner.GammaTable, alone[i].data(), 256), 0);
+            EXPECT_EQ(std::memcmp(owner.InverseGamma, alone[i].data() + 256, 256), 0);
+        }
+    }
 }
 
 // A legal empty image-data chunk anywhere in the sequence does not end the image.
