@@ -34,6 +34,51 @@ void TBitmap32::SetSize(int NewWidth, int NewHeight, bool ClearBuffer) {
     height_ = NewHeight;
 }
 
+void TBitmap32::Clear(TColor32 FillColor) noexcept { std::fill(bits_.begin(), bits_.end(), FillColor); }
+
+void TBitmap32::FillRectS(int X1, int Y1, int X2, int Y2, TColor32 Value) noexcept {
+    X1 = std::max(X1, 0);
+    Y1 = std::max(Y1, 0);
+    X2 = std::min(X2, width_);
+    Y2 = std::min(Y2, height_);
+    if (X1 >= X2) return;
+    for (int y = Y1; y < Y2; ++y) std::fill_n(GetPixelPtr(X1, y), X2 - X1, Value);
+}
+
+namespace {
+
+// Straight alpha: the colour moves towards the source by its alpha, and the alpha covers what
+// the target's alpha leaves uncovered; alpha 0 keeps the target, 255 takes the source.
+inline TColor32 BlendPixel(TColor32 F, TColor32 B) noexcept {
+    const uint32_t fa = F >> 24;
+    if (fa == 0) return B;
+    if (fa == 255) return F;
+    auto mix = [fa](uint32_t f, uint32_t b) { return (f * fa + b * (255 - fa) + 127) / 255; };
+    const uint32_t ba = B >> 24;
+    const uint32_t a = fa + (ba * (255 - fa) + 127) / 255;
+    return a << 24 | mix((F >> 16) & 0xFF, (B >> 16) & 0xFF) << 16 | mix((F >> 8) & 0xFF, (B >> 8) & 0xFF) << 8 |
+           mix(F & 0xFF, B & 0xFF);
+}
+
+}  // namespace
+
+void TBitmap32::Draw(int DstX, int DstY, const TBitmap32& Src) noexcept {
+    // Counted in 64 bits: positions and sizes up to the int range may not be added in 32.
+    const int64_t x1 = std::max<int64_t>(DstX, 0), y1 = std::max<int64_t>(DstY, 0);
+    const int64_t x2 = std::min<int64_t>(int64_t(DstX) + Src.width_, width_);
+    const int64_t y2 = std::min<int64_t>(int64_t(DstY) + Src.height_, height_);
+    if (x1 >= x2 || y1 >= y2 || &Src == this) return;
+    const int n = int(x2 - x1);
+    for (int64_t y = y1; y < y2; ++y) {
+        const TColor32* from = Src.GetPixelPtr(int(x1 - DstX), int(y - DstY));
+        TColor32* to = GetPixelPtr(int(x1), int(y));
+        if (Src.drawMode_ == dmOpaque)
+            std::memcpy(to, from, size_t(n) * sizeof(TColor32));
+        else
+            for (int x = 0; x < n; ++x) to[x] = BlendPixel(from[x], to[x]);
+    }
+}
+
 void TBitmap32::Assign(const rtl::TPersistent* Source) {
     if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(Source)) {
         AssignBitmap(*bitmap);

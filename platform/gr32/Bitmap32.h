@@ -16,6 +16,10 @@ namespace gr32 {
 using TColor32 = uint32_t;
 using PColor32 = TColor32*;
 
+// How a bitmap's pixels combine with a target when it is drawn: copied, or blended over the
+// target by their alpha (straight alpha: colour and alpha of the source over the target's).
+enum TDrawMode { dmOpaque, dmBlend };
+
 class TBitmap32 : public rtl::TPersistent {
 public:
     TBitmap32() = default;
@@ -35,6 +39,16 @@ public:
         return bits_.data() + (size_t(Y) * size_t(width_) + size_t(X));
     }
 
+    // Every pixel, or those of the rectangle X1 <= x < X2, Y1 <= y < Y2 inside the bitmap, set to Value.
+    void Clear(TColor32 FillColor = 0) noexcept;
+    void FillRectS(int X1, int Y1, int X2, int Y2, TColor32 Value) noexcept;
+
+    TDrawMode DrawMode() const noexcept { return drawMode_; }
+    void SetDrawMode(TDrawMode Value) noexcept { drawMode_ = Value; }
+    // Src with its top left at (DstX, DstY), combined by Src's draw mode; the part outside this
+    // bitmap is left out.
+    void Draw(int DstX, int DstY, const TBitmap32& Src) noexcept;
+
     // From a platform bitmap: its size and colours; alpha 255, except that a 32-bit bitmap whose
     // alpha format is not ignored keeps its fourth bytes as they are. Other sources raise the
     // platform's cannot-assign error.
@@ -45,6 +59,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    TDrawMode drawMode_ = dmOpaque;
     std::vector<TColor32> bits_;
 };
 

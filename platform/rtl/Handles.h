@@ -61,6 +61,8 @@ RTL_HANDLE_TRAITS(DcTraits, HDC, DeleteDC, nullptr);
 RTL_HANDLE_TRAITS(FindTraits, HANDLE, FindClose, INVALID_HANDLE_VALUE);
 RTL_HANDLE_TRAITS(WindowTraits, HWND, DestroyWindow, nullptr);
 RTL_HANDLE_TRAITS(IconTraits, HICON, DestroyIcon, nullptr);
+inline void FreeGlobal(HGLOBAL h) noexcept { GlobalFree(h); }
+RTL_HANDLE_TRAITS(GlobalTraits, HGLOBAL, FreeGlobal, nullptr);
 inline void ReleaseScreenDc(HDC dc) noexcept { ReleaseDC(nullptr, dc); }
 // The screen's device context of GetDC(nullptr).
 RTL_HANDLE_TRAITS(ScreenDcTraits, HDC, ReleaseScreenDc, nullptr);
@@ -78,7 +80,24 @@ using UniqueDc = UniqueHandle<DcTraits>;
 using UniqueFind = UniqueHandle<FindTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueGlobal = UniqueHandle<GlobalTraits>;
 using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
+
+// Locks a global memory block for its lifetime; Data() is null when the block cannot be locked.
+class ScopedGlobalLock {
+public:
+    explicit ScopedGlobalLock(HGLOBAL h) noexcept : h_(h), data_(h ? GlobalLock(h) : nullptr) {}
+    ScopedGlobalLock(const ScopedGlobalLock&) = delete;
+    ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
+    ~ScopedGlobalLock() {
+        if (data_) GlobalUnlock(h_);
+    }
+    void* Data() const noexcept { return data_; }
+
+private:
+    HGLOBAL h_;
+    void* data_;
+};
 
 namespace detail {
 inline HGDIOBJ SelectInto(HDC dc, HGDIOBJ obj) noexcept { return SelectObject(dc, obj); }

@@ -42,6 +42,7 @@ RTL_EXCEPTION_CLASS(EConvertError, Exception);
 RTL_EXCEPTION_CLASS(EArgumentException, Exception);
 RTL_EXCEPTION_CLASS(EListError, Exception);
 RTL_EXCEPTION_CLASS(EOutOfResources, Exception);
+RTL_EXCEPTION_CLASS(EOutOfMemory, Exception);
 RTL_EXCEPTION_CLASS(EInvalidOperation, Exception);
 RTL_EXCEPTION_CLASS(EInvalidCast, Exception);
 RTL_EXCEPTION_CLASS(EStreamError, Exception);

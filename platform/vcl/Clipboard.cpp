@@ -42,6 +42,12 @@ void TClipboard::Assign(TGraphic& Graphic) {
     if (palette) SetAsHandle(CF_PALETTE, palette);
 }
 
+bool TClipboard::HasPictureFormat() const noexcept {
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
+        if (format <= 0xFFFF && TPicture::SupportsClipboardFormat(static_cast<uint16_t>(format))) return true;
+    return false;
+}
+
 void TClipboard::AssignTo(TPicture& Picture) const {
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
         if (format > 0xFFFF || !TPicture::SupportsClipboardFormat(static_cast<uint16_t>(format))) continue;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/Persistent.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace vcl {
@@ -15,11 +16,12 @@ class TPicture;
 // The number of a named clipboard format (the same name always gives the same number); EOSError on failure.
 uint16_t RegisterClipboardFormat(const std::wstring& Name);
 
-// Opens the clipboard for its lifetime (EOSError when another window holds it).
-class TClipboard {
+// Opens the clipboard for its lifetime (EOSError when another window holds it). Graphics may take
+// their content from it as from any other source.
+class TClipboard : public rtl::TPersistent {
 public:
     explicit TClipboard(HWND Owner = nullptr);
-    ~TClipboard();
+    ~TClipboard() override;
     TClipboard(const TClipboard&) = delete;
     TClipboard& operator=(const TClipboard&) = delete;
 
@@ -30,11 +32,14 @@ public:
     void SetAsHandle(uint16_t Format, HANDLE Value);
     void Clear();
 
+    using rtl::TPersistent::Assign;
     // Replaces the clipboard's content by the graphic in its own clipboard format (and its palette).
     void Assign(TGraphic& Graphic);
     // Loads the picture from the first format on the clipboard that a registered class supports;
     // EInvalidGraphic when there is none.
     void AssignTo(TPicture& Picture) const;
+    // Whether a format that a registered graphic class supports is on the clipboard.
+    bool HasPictureFormat() const noexcept;
 };
 
 }  // namespace vcl

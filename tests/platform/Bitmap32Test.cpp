@@ -106,3 +106,40 @@ TEST(Bitmap32, AssignFromAnEmptyBitmapEmptiesAndOtherSourcesRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bitmap32, FillsAndDrawsInsideItsBounds) {
+    TBitmap32 b;
+    b.SetSize(4, 3);
+    b.Clear(0x11111111);
+    b.FillRectS(-2, 1, 2, 9, 0x22222222);
+    EXPECT_EQ(*b.GetPixelPtr(1, 2), 0x22222222u);
+    EXPECT_EQ(*b.GetPixelPtr(2, 2), 0x11111111u);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0), 0x11111111u);
+
+    TBitmap32 src;
+    src.SetSize(2, 2);
+    *src.GetPixelPtr(0, 0) = 0xFF0000FF;  // opaque blue
+    *src.GetPixelPtr(1, 0) = 0x00FFFFFF;  // transparent
+    *src.GetPixelPtr(0, 1) = 0x80FF0000;  // half red
+    *src.GetPixelPtr(1, 1) = 0xFF00FF00;
+    b.Clear(0xFF000000);
+    b.Draw(3, 2, src);  // only the top left pixel lands, at (3, 2)
+    EXPECT_EQ(*b.GetPixelPtr(3, 2), 0xFF0000FFu);
+    EXPECT_EQ(*b.GetPixelPtr(2, 2), 0xFF000000u);
+
+    src.SetDrawMode(gr32::dmBlend);
+    b.Clear(0xFF000000);
+    b.Draw(-1, 0, src);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0), 0xFF000000u) << "alpha 0 keeps the target";
+    EXPECT_EQ(*b.GetPixelPtr(0, 1), 0xFF00FF00u) << "alpha 255 takes the source";
+    b.Clear(0xFF000000);
+    b.Draw(0, 0, src);
+    EXPECT_EQ(*b.GetPixelPtr(0, 1), 0xFF800000u) << "half red over black";
+    b.Clear(0);
+    b.Draw(0, 0, src);
+    EXPECT_EQ(*b.GetPixelPtr(0, 1), 0x80800000u) << "over transparent black the alpha is the source's";
+}
+
+}  // namespace
