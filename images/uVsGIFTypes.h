@@ -60,6 +60,11 @@ inline constexpr uint8_t GIFTrailer = 0x3B;              // ';'
 // Settings of the unit; nothing changes them at run time.
 inline constexpr int GIFDecoderBufferSize = 4096;
 inline constexpr vcl::TColor GIFTransparentPlaceholderColor = 0;
+// A platform bitmap for more pixels than this is switched to 1 bit per pixel before it is sized,
+// so that its first, throw-away pixels cost little.
+inline constexpr int64_t GIFLargeBitmapThreshold = 500000;
+// Frames rendered as soon as they are loaded, and loading progress that asks for redrawing.
+inline constexpr bool GIFRenderWhileLoading = false;
 
 // Derived from the platform's invalid-graphic error, so callers of the picture system catch it as such.
 class EVsGIFException : public vcl::EInvalidGraphic {
@@ -94,6 +99,18 @@ inline constexpr std::wstring_view sColorMapExpanded = L"Invalid color index - c
 inline constexpr std::wstring_view sUnknownBlockType = L"Unknown GIF block type";
 inline constexpr std::wstring_view sInvalidTrailer = L"Invalid Image trailer";
 inline constexpr std::wstring_view sOutOfSystemResources = L"Out of system resources";
+inline constexpr std::wstring_view sNoColorTable = L"No global or local color table defined";
+inline constexpr std::wstring_view sUnsupportedClass = L"Object type not supported for operation";
+inline constexpr std::wstring_view sInvalidBitsPerPixel = L"Invalid Bits Per Pixel value";
+inline constexpr std::wstring_view sUnsupportedClipboardFormat = L"Unsupported clipboard format";
+inline constexpr std::wstring_view sInvalidBitmap = L"Bitmap image is not valid";
+inline constexpr std::wstring_view sInvalidPalette = L"Missing, invalid or empty palette";
+inline constexpr std::wstring_view sUnsupportedPixelFormat = L"Unsupported PixelFormat";
+inline constexpr std::wstring_view sInvalidImageDimensions = L"Invalid image dimensions";
+inline constexpr std::wstring_view sNoDIB = L"Image has no DIB";
+inline constexpr std::wstring_view sScanlineRange = L"Scan line index out of range";
+inline constexpr std::wstring_view sDIBMemory = L"Failed to allocate memory for GIF DIB";
+inline constexpr std::wstring_view sScreenTooLarge = L"Logical Screen is too large";
 
 [[noreturn]] void RaiseGIFError(std::wstring_view Message);
 
