@@ -1,6 +1,7 @@
 #include "images/VsImages.h"
 
 #include "images/uVsGIFExtensions.h"
+#include "images/uVsGIFImage.h"
 #include "images/uVsGraphicsHelper.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImage.h"
@@ -18,10 +19,12 @@ void UnregisterPngFormat() { vcl::TPicture::UnregisterGraphicClass(TVsPngImage::
 // shut-down frees them.
 void StartOnFirstUse() {}
 
+// Stopped in reverse: the GIF extension registries are freed before the GIF class is unregistered.
 constexpr rtl::TUnit kUnits[] = {
     {InitializePngChunkRegistry, FinalizePngChunkRegistry},
     {InitializePngSharedTables, FinalizePngSharedTables},
     {RegisterPngFormat, UnregisterPngFormat},
+    {RegisterGIFImage, UnregisterGIFImage},
     {StartOnFirstUse, FreeGIFExtensionRegistries},
     {StartOnFirstUse, TVsGraphicsHelper::UnloadLibrary},
 };

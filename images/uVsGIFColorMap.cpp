@@ -201,6 +201,8 @@ void CountFramePixels(const TVsGIFFrame& Frame, std::vector<TVsGIFColorUsage>& U
 void RemapFramePixels(TVsGIFFrame& Frame, const TVsGIFColorRemap& Map) {
     if (uint8_t* p = Frame.Data()) {
         for (uint32_t i = 0, n = Frame.DataSize(); i < n; ++i) p[i] = Map[p[i]];
+        // What was rendered from the old indices would show them through the new palette.
+        Frame.Dormant();
     }
     if (Frame.Transparent()) {
         TVsGIFGraphicControlExtension* gce = Frame.GraphicControlExtension();

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "images/uVsGIFCodec.h"
+#include "images/uVsGIFColorReduction.h"
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFHeader.h"
 #include "images/uVsGIFImage.h"
+#include "platform/vcl/Picture.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Extension list
@@ -82,10 +84,56 @@ void TVsGIFFrame::Clear() {
     Dormant();
 }
 
-void TVsGIFFrame::Dormant() noexcept { FLocalPalette.Reset(); }
+void TVsGIFFrame::DiscardBitmap() noexcept {
+    FBitmap.reset();
+    FMask.Reset();
+    FNeedMask = true;
+}
 
-void TVsGIFFrame::SetPalette(HPALETTE Value) noexcept {
-    if (Value != FLocalPalette.Get()) FLocalPalette.Reset(Value);
+void TVsGIFFrame::Dormant() noexcept {
+    DiscardBitmap();
+    FLocalPalette.Reset();
+}
+
+HPALETTE TVsGIFFrame::Palette() {
+    if (FBitmap)
+        if (HPALETTE own = FBitmap->Palette()) return own;
+    if (FLocalPalette) return FLocalPalette.Get();
+    if (FImage && FImage->ShouldDither()) {
+        FLocalPalette = MakeNetscapePalette();
+        return FLocalPalette.Get();
+    }
+    if (FColorMap.Count() == 0) return FImage ? FImage->GetPalette() : nullptr;
+    FLocalPalette.Reset(FColorMap.ExportPalette());
+    return FLocalPalette.Get();
+}
+
+void TVsGIFFrame::SetPalette(HPALETTE Value) {
+    if (Value == FLocalPalette.Get()) return;
+    FLocalPalette.Reset(Value);
+    if (FBitmap && Value != FBitmap->Palette()) {
+        FBitmap.reset();
+        if (FImage) {
+            FImage->PaletteModified = true;
+            FImage->Changed(this);
+        }
+    }
+}
+
+void TVsGIFFrame::SetBitmap(const vcl::TBitmap* Value) {
+    FBitmap.reset();
+    if (Value) Assign(Value);
+}
+
+void TVsGIFFrame::SetHasBitmap(bool Value) {
+    if (Value)
+        GetBitmap();
+    else
+        FBitmap.reset();
+}
+
+void TVsGIFFrame::Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const wchar_t* Msg) {
+    if (FImage) FImage->Progress(this, Stage, PercentDone, RedrawNow, RECT{}, Msg);
 }
 
 bool TVsGIFFrame::Transparent() const noexcept { return FGCE && FGCE->Transparent(); }
@@ -124,7 +172,7 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FImageDescriptor.Width = uint16_t(AWidth);
     FImageDescriptor.Height = uint16_t(AHeight);
     if (resized) {
-        Dormant();
+        DiscardBitmap();
         NewImage();
     }
     GrowScreen();
@@ -182,7 +230,7 @@ void TVsGIFFrame::SetPixels(int X, int Y, uint8_t Value) {
     uint8_t* row = Scanline(Y);
     if (row[X] == Value) return;
     if (Value >= ActiveColorMap().Count()) RaiseGIFError(sColorNotInColorTable);
-    Dormant();
+    DiscardBitmap();
     row[X] = Value;
 }
 
@@ -202,9 +250,34 @@ void TVsGIFFrame::Assign(const rtl::TPersistent* Source) {
         // A frame that used the picture's map carries its own copy.
         FColorMap.Assign(&frame->ActiveColorMap());
         FExtensions.Assign(&frame->FExtensions);
+        if (frame->FBitmap) {
+            auto copy = std::make_unique<vcl::TBitmap>();
+            copy->Assign(frame->FBitmap.get());
+            FBitmap = std::move(copy);
+        }
+        return;
+    }
+    if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(Source)) {
+        AssignFromBitmap(*bitmap);
+        return;
+    }
+    if (const auto* graphic = dynamic_cast<const vcl::TGraphic*>(Source)) {
+        AssignFromGraphic(*graphic);
+        return;
+    }
+    if (const auto* picture = dynamic_cast<const vcl::TPicture*>(Source)) {
+        Assign(picture->Graphic());
         return;
     }
     TVsGIFItem::Assign(Source);
+}
+
+void TVsGIFFrame::AssignTo(rtl::TPersistent* Dest) const {
+    if (auto* bitmap = dynamic_cast<vcl::TBitmap*>(Dest)) {
+        bitmap->Assign(const_cast<TVsGIFFrame*>(this)->GetBitmap());
+        return;
+    }
+    TVsGIFItem::AssignTo(Dest);
 }
 
 void TVsGIFFrame::SaveToStream(rtl::TStream& Stream) {
@@ -252,5 +325,8 @@ void TVsGIFFrame::LoadFromStream(rtl::TStream& Stream) {
     }
     if (d.PackedFields & 0x80) LoadColorTable(Stream, FColorMap, 2 << (d.PackedFields & 7));
     DecodeImageData(*this, Stream);
-    if (!Empty()) SetBounds(Left(), Top(), Width(), Height());
+    if (!Empty()) {
+        SetBounds(Left(), Top(), Width(), Height());
+        if constexpr (GIFRenderWhileLoading) GetBitmap();
+    }
 }

@@ -5,10 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "images/uVsGIFColorMap.h"
 #include "images/uVsGIFItem.h"
 #include "platform/rtl/Handles.h"
+#include "platform/vcl/Graphics.h"
+
+namespace gr32 {
+class TBitmap32;
+}
 
 class TVsGIFExtension;
 class TVsGIFGraphicControlExtension;
@@ -38,8 +44,10 @@ public:
     ~TVsGIFFrame() override;
 
     void Clear();
-    // Frees what is built from the indices and can be built again; the indices stay.
+    // Frees what is built from the indices and can be built again (bitmap, mask, palette); the indices stay.
     void Dormant() noexcept;
+    // From another frame, a platform bitmap (reduced to 256 colours by the picture's settings
+    // when it has more than 8 bits per pixel), another graphic, or a picture's graphic.
     void Assign(const rtl::TPersistent* Source) override;
 
     TVsGIFVersion GetVersion() const override;
@@ -94,16 +102,61 @@ public:
     // A value not below the active map's count raises "Color not in color table".
     void SetPixels(int X, int Y, uint8_t Value);
 
-    // The palette made for the frame, owned by it; setting replaces (and frees) it.
-    HPALETTE Palette() const noexcept { return FLocalPalette.Get(); }
-    void SetPalette(HPALETTE Value) noexcept;
+    // The bitmap's palette, else the cached one; made (and cached) from the 216-colour cube when
+    // the picture dithers, or from the local map; without a local map, the picture's (not cached).
+    HPALETTE Palette();
+    // The frame owns Value; a bitmap with another palette is dropped and the picture told.
+    void SetPalette(HPALETTE Value);
+
+    // The indices rendered into a platform bitmap of 8 bits per pixel (dithered onto the colour
+    // cube when the picture dithers), with the transparency mask; cached. None for an empty frame.
+    vcl::TBitmap* Bitmap() { return GetBitmap(); }
+    // Drops the cached bitmap; a bitmap given is assigned (Assign).
+    void SetBitmap(const vcl::TBitmap* Value);
+    bool HasBitmap() const noexcept { return FBitmap != nullptr; }
+    void SetHasBitmap(bool Value);
+    // The monochrome mask of the transparent pixels (set bits), made with the bitmap.
+    HBITMAP Mask() const noexcept { return FMask.Get(); }
+
+    // Draws the frame's part of the logical screen mapped onto Rect (ScaleRect), or, tiled, the
+    // frame at its own size at every screen's place in Rect; transparent pixels keep the canvas
+    // when DoTransparent is set.
+    void Draw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
+    RECT ScaleRect(const RECT& DestRect) const;
+    void StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
+
+    // Width x Height premultiplied 32-bit pixels: transparent pixels 0, the others opaque colours
+    // of the palette (black beyond its entries). False, and the bitmap untouched, for an empty frame.
+    bool GetBitmap32(vcl::TBitmap& aBitmap);
+    bool GetBitmap32(gr32::TBitmap32& aBitmap);
+
+    // A transparent frame shrinks to the rectangle of its other pixels; one with none left keeps
+    // a single transparent pixel, or, in an animation and without delay, is cleared.
+    void Crop();
+    // Pixels that show what Previous shows beneath them become transparent.
+    void Merge(TVsGIFFrame* Previous);
+
+protected:
+    void AssignTo(rtl::TPersistent* Dest) const override;
 
 private:
+    vcl::TBitmap* GetBitmap();
+    // Drops the bitmap and the mask; the mask is built again with the next rendering.
+    void DiscardBitmap() noexcept;
     void FillImage() noexcept;
     void EnsureImage();
     // The logical screen grows to cover the frame; a screen that had a size warns.
     void GrowScreen();
+    void Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const wchar_t* Msg);
+    void AssignFromBitmap(const vcl::TBitmap& Source);
+    void AssignFromGraphic(const vcl::TGraphic& Source);
+    // Pixels whose mask byte is not 0 become transparent, through a colour added to the local map.
+    void ApplyMask(const std::vector<uint8_t>& Mask);
+    TVsGIFGraphicControlExtension& ControlExtension();
 
+    std::unique_ptr<vcl::TBitmap> FBitmap;
+    rtl::UniqueBitmap FMask;
+    bool FNeedMask = true;
     rtl::UniquePalette FLocalPalette;
     std::unique_ptr<uint8_t[]> FData;
     uint32_t FDataSize = 0;

@@ -1,8 +1,18 @@
 #include "images/uVsGIFImage.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "images/uVsGIFExtensions.h"
+#include "images/uVsGIFRenderer.h"
+#include "platform/vcl/Clipboard.h"
+#include "platform/vcl/Picture.h"
 
 namespace {
+
+uint16_t clipboardFormat = 0;
+bool paletteDevice = false;
+
 // The next byte that is not 0 (stray zeros between blocks are skipped), or -1 at the end.
 int NextBlockByte(rtl::TStream& Stream) {
     int b;
@@ -14,7 +24,40 @@ int NextBlockByte(rtl::TStream& Stream) {
 uint8_t Percent(int64_t Part, int64_t Whole) {
     return Whole > 0 ? uint8_t(std::clamp<int64_t>((Part * 100 + Whole / 2) / Whole, 0, 100)) : 0;
 }
+
+// Sets a flag for its lifetime, also when an exception passes.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) noexcept : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
+
+uint16_t CF_GIF() noexcept { return clipboardFormat; }
+
+bool GIFPaletteDevice() noexcept { return paletteDevice; }
+
+void RegisterGIFImage() {
+    vcl::TPicture::RegisterFileFormat(L"GIF", L"Vs GIF Image", TVsGIFImage::StaticClass());
+    clipboardFormat = vcl::RegisterClipboardFormat(L"Vs GIF Image");
+    vcl::TPicture::RegisterClipboardFormat(clipboardFormat, TVsGIFImage::StaticClass());
+    rtl::UniqueScreenDc screen(GetDC(nullptr));
+    if (screen) paletteDevice = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES) < 9;
+}
+
+void UnregisterGIFImage() noexcept {
+    vcl::TPicture::UnregisterGraphicClass(TVsGIFImage::StaticClass());
+    clipboardFormat = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Frame list and trailer
 
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
     for (int i = 0; i < Count(); ++i) {
@@ -39,7 +82,8 @@ void TVsGIFFrameList::LoadFromStream(rtl::TStream& Stream) {
             delete frame;
             throw;
         }
-        FImage->Progress(this, vcl::psRunning, Percent(Stream.Position(), Stream.Size()), false, RECT{}, L"Loading");
+        FImage->Progress(this, vcl::psRunning, Percent(Stream.Position(), Stream.Size()), GIFRenderWhileLoading,
+                         RECT{}, L"Loading");
         if (frame->Empty() && frame->Extensions().Count() == 0) delete frame;
         b = NextBlockByte(Stream);
         if (b < 0) return;
@@ -55,14 +99,85 @@ void TVsGIFTrailer::LoadFromStream(rtl::TStream& Stream) {
     if (b >= 0 && b != GIFTrailer) Warning(gsWarning, sInvalidTrailer);
 }
 
-TVsGIFImage::TVsGIFImage() { ClearFrames(); }
+// ---------------------------------------------------------------------------------------------------------
+// Contents
 
-TVsGIFImage::~TVsGIFImage() { FImages.Clear(); }
+TVsGIFImage::TVsGIFImage() {
+    ClearFrames();
+    SetTransparent(true);
+}
 
-TVsGIFVersion TVsGIFImage::Version() const {
+TVsGIFImage::~TVsGIFImage() { ClearFrames(); }
+
+void TVsGIFImage::ClearFrames() {
+    StopDraw();
+    FreeBitmap();
+    FImages.Clear();
+    FHeader.ColorMap().Clear();
+    FHeader.SetWidth(0);
+    FHeader.SetHeight(0);
+    FHeader.Prepare();
+    SetPalette(nullptr);
+}
+
+void TVsGIFImage::Clear() {
+    ClearFrames();
+    Changed(this);
+}
+
+TVsGIFFrame* TVsGIFImage::Add(const rtl::TPersistent* Source) {
+    auto addFrom = [this](const rtl::TPersistent* from) {
+        auto* frame = new TVsGIFFrame(this);
+        try {
+            frame->Assign(from);
+        } catch (...) {
+            delete frame;
+            throw;
+        }
+        return frame;
+    };
+    TVsGIFFrame* result = nullptr;
+    if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
+        // Counted first: a picture may add its own frames.
+        const int n = gif->FImages.Count();
+        for (int i = 0; i < n; ++i) result = addFrom(gif->FImages.Frames(i));
+    } else if (dynamic_cast<const vcl::TGraphic*>(Source) || dynamic_cast<const TVsGIFFrame*>(Source)) {
+        result = addFrom(Source);
+    } else {
+        RaiseGIFError(sUnsupportedClass);
+    }
+    FreeBitmap();
+    Changed(this);
+    return result;
+}
+
+int TVsGIFImage::CoveringSize(int Value, bool Horizontal) const {
+    if (Value < 0 || Value > 65535) Value = 0;
+    for (int i = 0; i < FImages.Count(); ++i) {
+        const RECT r = FImages.Frames(i)->BoundsRect();
+        Value = std::max(Value, int(Horizontal ? r.right : r.bottom));
+    }
+    return Value;
+}
+
+void TVsGIFImage::SetScreenSize(int AWidth, int AHeight) {
+    if (AWidth == Width() && AHeight == Height()) return;
+    StopDraw();
+    FHeader.SetWidth(AWidth);
+    FHeader.SetHeight(AHeight);
+    FreeBitmap();
+    Changed(this);
+}
+
+void TVsGIFImage::SetWidth(int Value) { SetScreenSize(CoveringSize(Value, true), Height()); }
+
+void TVsGIFImage::SetHeight(int Value) { SetScreenSize(Width(), CoveringSize(Value, false)); }
+
+TVsGIFVersion TVsGIFImage::GetVersion() const {
     if (Empty()) return gvUnknown;
     TVsGIFVersion version = gv87a;
-    for (int i = 0; i < FImages.Count() && version != gv89a; ++i) version = std::max(version, FImages.Frames(i)->Version());
+    for (int i = 0; i < FImages.Count() && version != gv89a; ++i)
+        version = std::max(version, FImages.Frames(i)->Version());
     return version;
 }
 
@@ -78,27 +193,238 @@ int TVsGIFImage::ColorResolution() const {
     return resolution;
 }
 
-int TVsGIFImage::CoveringSize(int Value, bool Horizontal) const {
-    if (Value < 0 || Value > 65535) Value = 0;
-    for (int i = 0; i < FImages.Count(); ++i) {
-        const RECT r = FImages.Frames(i)->BoundsRect();
-        Value = std::max(Value, int(Horizontal ? r.right : r.bottom));
+// ---------------------------------------------------------------------------------------------------------
+// Properties
+
+void TVsGIFImage::SetBackgroundColorIndex(int Value) {
+    if (Value == BackgroundColorIndex()) return;
+    StopDraw();
+    FHeader.SetBackgroundColorIndex(Value);
+    Pack();
+    Changed(this);
+}
+
+void TVsGIFImage::SetBackgroundColor(vcl::TColor Value) {
+    const TVsGIFGlobalColorMap& map = GlobalColorMap();
+    const int index = BackgroundColorIndex();
+    if (index < map.Count() && TVsGIFColorMap::RGB2Color(map.Data()[index]) == Value) return;
+    StopDraw();
+    FHeader.SetBackgroundColor(Value);
+    Pack();
+    Changed(this);
+}
+
+void TVsGIFImage::SetAspectRatio(uint8_t Value) {
+    if (Value == AspectRatio()) return;
+    StopDraw();
+    FHeader.SetAspectRatio(Value);
+    Pack();
+    Changed(this);
+}
+
+void TVsGIFImage::SetDithering(TVsGIFDithering Value) {
+    if (Value == FDithering) return;
+    StopDraw();
+    FDithering = Value;
+    Pack();
+    Changed(this);
+}
+
+void TVsGIFImage::SetAnimate(bool Value) {
+    if (Value == FAnimate) return;
+    StopDraw();
+    FAnimate = Value;
+    Changed(this);
+}
+
+void TVsGIFImage::SetAnimateLoop(TVsGIFAnimationLoop Value) {
+    if (Value == FAnimateLoop) return;
+    FAnimateLoop = Value;
+    StopDraw();
+    Changed(this);
+}
+
+void TVsGIFImage::SetAnimationSpeed(int Value) {
+    Value = std::clamp(Value, 0, 1000);
+    if (Value == FAnimationSpeed) return;
+    SuspendDraw();
+    FAnimationSpeed = Value;
+    ResumeDraw();
+}
+
+void TVsGIFImage::SetReductionBits(int Value) {
+    if (Value < 3 || Value > 8) RaiseGIFError(sInvalidBitsPerPixel);
+    FReductionBits = Value;
+}
+
+void TVsGIFImage::SetTransparent(bool Value) {
+    if (Value == Transparent()) return;
+    StopDraw();
+    vcl::TGraphic::SetTransparent(Value);
+}
+
+bool TVsGIFImage::IsTransparent() const {
+    for (int i = 0; i < FImages.Count(); ++i)
+        if (FImages.Frames(i)->Transparent()) return true;
+    return false;
+}
+
+bool TVsGIFImage::ShouldDither() const noexcept {
+    return FDithering == gdEnabled || (FDithering == gdAuto && GIFPaletteDevice());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing
+
+void TVsGIFImage::StopDraw() {
+    if (!FRenderer) return;
+    FRenderer->StopAnimation();
+    FSuspendedAnimation = false;
+    FRenderer.reset();
+}
+
+void TVsGIFImage::SuspendDraw() {
+    if (FDrawSuspendCount++ > 0) return;
+    FSuspendedAnimation = FRenderer && FRenderer->Animating();
+    if (FRenderer) FRenderer->StopAnimation();
+}
+
+void TVsGIFImage::ResumeDraw() {
+    if (FDrawSuspendCount == 0 || --FDrawSuspendCount > 0) return;
+    if (FRenderer && FSuspendedAnimation) FRenderer->StartAnimation();
+    FSuspendedAnimation = false;
+}
+
+std::unique_ptr<TVsGIFCustomRenderer> TVsGIFImage::CreateRenderer() { return nullptr; }
+
+vcl::TColor TVsGIFImage::EffectiveBackgroundColor() {
+    vcl::TColor color;
+    if (FDrawBackgroundColor != vcl::clNone)
+        color = vcl::TColor(vcl::ColorToRGB(FDrawBackgroundColor));
+    else if (GlobalColorMap().Count() == 0)
+        color = vcl::TColor(vcl::ColorToRGB(vcl::clWindow));
+    else
+        color = FHeader.BackgroundColor();
+    if (ShouldDither()) {
+        TVsNetscapeColorLookup cube(nullptr);
+        const TVsGIFColor c = TVsGIFColorMap::Color2RGB(color);
+        TVsGIFColor nearest{};
+        cube.Lookup(c.Red, c.Green, c.Blue, nearest.Red, nearest.Green, nearest.Blue);
+        color = TVsGIFColorMap::RGB2Color(nearest);
     }
-    return Value;
+    return color;
 }
 
-void TVsGIFImage::SetWidth(int Value) { FHeader.SetWidth(CoveringSize(Value, true)); }
+void TVsGIFImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
+    if (IsDrawing || Empty()) return;
+    FlagScope drawing(IsDrawing);
+    if (FImages.Count() > 1 && FAnimate) {
+        if (!FRenderer) FRenderer = CreateRenderer();
+        if (FRenderer) {
+            FRenderer->Draw(ACanvas, Rect);
+            return;
+        }
+    }
+    TVsGIFFrame& first = *FImages.Frames(0);
+    if (!Transparent() && first.Transparent()) {
+        ACanvas.Brush() = vcl::TBrush{EffectiveBackgroundColor(), vcl::bsSolid};
+        ACanvas.FillRect(Rect);
+    }
+    first.Draw(ACanvas, Rect, Transparent(), false);
+}
 
-void TVsGIFImage::SetHeight(int Value) { FHeader.SetHeight(CoveringSize(Value, false)); }
+// ---------------------------------------------------------------------------------------------------------
+// Bitmaps and palettes
 
-void TVsGIFImage::ClearFrames() {
-    FImages.Clear();
-    FHeader.ColorMap().Clear();
-    FHeader.SetWidth(0);
-    FHeader.SetHeight(0);
-    FHeader.Prepare();
+vcl::TBitmap* TVsGIFImage::GetBitmap() {
+    if (Empty()) return nullptr;
+    if (FBitmap) return FBitmap.get();
+    auto bitmap = std::make_unique<vcl::TBitmap>();
+    TVsGIFFrame& first = *FImages.Frames(0);
+    if (first.Width() == Width() && first.Height() == Height() && !first.Transparent()) {
+        bitmap->Assign(first.Bitmap());
+    } else {
+        if (int64_t(Width()) * Height() * 4 > INT32_MAX) RaiseGIFError(sScreenTooLarge);
+        try {
+            bitmap->SetSize(Width(), Height());
+        } catch (const rtl::EOutOfResources&) {
+            RaiseGIFError(sScreenTooLarge);
+        }
+        if (vcl::TBitmap* own = first.Bitmap()) bitmap->SetPalette(ClonePalette(own->Palette()).Release());
+        const RECT all{0, 0, Width(), Height()};
+        if (first.Transparent()) {
+            bitmap->Canvas().Brush() = vcl::TBrush{EffectiveBackgroundColor(), vcl::bsSolid};
+            bitmap->Canvas().FillRect(all);
+        }
+        first.Draw(bitmap->Canvas(), all, true, false);
+    }
+    // Drawing on the cached bitmap marks the picture changed.
+    bitmap->OnChange = rtl::MakeMethod<&TVsGIFImage::Changed>(this);
+    FBitmap = std::move(bitmap);
+    return FBitmap.get();
+}
+
+void TVsGIFImage::FreeBitmap() {
+    StopDraw();
+    FBitmap.reset();
+}
+
+void TVsGIFImage::FreePalette() noexcept { FGlobalPalette.Reset(); }
+
+HPALETTE TVsGIFImage::GetPalette() {
+    // A frame that asks the picture while the picture asks the frame: neither has colours.
+    if (IsInsideGetPalette) RaiseGIFError(sNoColorTable);
+    FlagScope inside(IsInsideGetPalette);
+    if (FBitmap)
+        if (HPALETTE own = FBitmap->Palette()) return own;
+    if (FGlobalPalette) return FGlobalPalette.Get();
+    if (ShouldDither()) {
+        FGlobalPalette = MakeNetscapePalette();
+        return FGlobalPalette.Get();
+    }
+    if (GlobalColorMap().Count() > 0) {
+        FGlobalPalette.Reset(GlobalColorMap().ExportPalette());
+        return FGlobalPalette.Get();
+    }
+    if (!Empty()) return FImages.Frames(0)->Palette();
+    return nullptr;
+}
+
+void TVsGIFImage::SetPalette(HPALETTE Value) {
+    if (Value == FGlobalPalette.Get()) return;
+    StopDraw();
+    FGlobalPalette.Reset(Value);
+    if (FBitmap && FBitmap->Palette() != Value) {
+        FreeBitmap();
+        PaletteModified = true;
+        Changed(this);
+    }
+}
+
+void TVsGIFImage::Dormant() {
+    FreeBitmap();
+    FreePalette();
+    for (int i = 0; i < FImages.Count(); ++i) FImages.Frames(i)->Dormant();
+}
+
+void TVsGIFImage::Pack() {
+    FreeBitmap();
     SetPalette(nullptr);
+    for (int i = 0; i < FImages.Count(); ++i) {
+        TVsGIFFrame& frame = *FImages.Frames(i);
+        frame.SetBitmap(nullptr);
+        frame.SetPalette(nullptr);
+    }
+    if (GlobalColorMap().Count() == 0 && FImages.Count() == 1) {
+        TVsGIFFrame& frame = *FImages.Frames(0);
+        GlobalColorMap().Assign(&frame.ColorMap());
+        frame.ColorMap().Clear();
+        Changed(this);
+    }
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Streams, clipboard, assignment
 
 void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
@@ -108,6 +434,7 @@ void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
         FHeader.LoadFromStream(Stream);
         FImages.LoadFromStream(Stream);
         TVsGIFTrailer(this).LoadFromStream(Stream);
+        Changed(this);
     } catch (...) {
         Stream.SetPosition(start);
         Progress(this, vcl::psEnding, 0, true, RECT{}, L"Loading");
@@ -122,6 +449,7 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
         FHeader.SaveToStream(Stream);
         FImages.SaveToStream(Stream);
         TVsGIFTrailer(this).SaveToStream(Stream);
+        SetModified(false);
     } catch (...) {
         Progress(this, vcl::psEnding, 0, true, RECT{}, L"Saving");
         throw;
@@ -129,18 +457,148 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
     Progress(this, vcl::psEnding, 100, true, RECT{}, L"Saving");
 }
 
+void TVsGIFImage::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) {
+    if (!AData) AData = GetClipboardData(AFormat);
+    if (AData && AFormat == CF_GIF()) {
+        // The block comes from another process: only what the system says it holds is read, and
+        // the reader checks every count against that.
+        rtl::TMemoryStream stream;
+        {
+            rtl::ScopedGlobalLock lock(AData);
+            const SIZE_T size = lock.Data() ? GlobalSize(AData) : 0;
+            if (size > SIZE_T(INT32_MAX)) RaiseGIFError(sPrematureEndOfData);
+            if (size > 0) stream.WriteBuffer(lock.Data(), int32_t(size));
+        }
+        stream.SetPosition(0);
+        LoadFromStream(stream);
+    } else if (AData && AFormat == CF_BITMAP) {
+        vcl::TBitmap bitmap;
+        bitmap.LoadFromClipboardFormat(AFormat, AData, APalette);
+        Assign(&bitmap);
+    } else {
+        RaiseGIFError(sUnsupportedClipboardFormat);
+    }
+}
+
+void TVsGIFImage::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& APalette) {
+    APalette = nullptr;
+    AData = nullptr;
+    if (Empty()) {
+        AFormat = 0;
+        return;
+    }
+    AFormat = CF_GIF();
+    rtl::TMemoryStream stream;
+    SaveToStream(stream);
+    const auto size = SIZE_T(stream.Size());
+    rtl::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!block) return;
+    {
+        rtl::ScopedGlobalLock lock(block.Get());
+        if (!lock.Data()) return;
+        std::memcpy(lock.Data(), stream.Memory(), size);
+    }
+    AData = block.Release();
+}
+
+namespace {
+
+// The handlers of a picture for the length of a copy, and its own ones again afterwards.
+class HandlerScope {
+public:
+    HandlerScope(TVsGIFImage& target, const TVsGIFImage& source)
+        : target_(target), warning_(target.OnWarning), progress_(target.OnProgress) {
+        target.OnWarning = source.OnWarning;
+        target.OnProgress = source.OnProgress;
+    }
+    ~HandlerScope() {
+        target_.OnWarning = warning_;
+        target_.OnProgress = progress_;
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    TVsGIFImage& target_;
+    TVsGIFWarningEvent warning_;
+    vcl::TProgressEvent progress_;
+};
+
+}  // namespace
+
+void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
+    if (Source == this) return;
+    if (!Source) {
+        ClearFrames();
+    } else if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
+        ClearFrames();
+        HandlerScope handlers(*this, *gif);
+        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Copying");
+        try {
+            FHeader.Assign(&gif->FHeader);
+            FDrawBackgroundColor = gif->FDrawBackgroundColor;
+            FAnimate = gif->FAnimate;
+            FAnimationSpeed = gif->FAnimationSpeed;
+            SetTransparent(gif->Transparent());
+            FDithering = gif->FDithering;
+            FAnimateLoop = gif->FAnimateLoop;
+            FColorReduction = gif->FColorReduction;
+            FDitherMode = gif->FDitherMode;
+            const int n = gif->FImages.Count();
+            for (int i = 0; i < n; ++i) {
+                Add(gif->FImages.Frames(i));
+                Progress(this, vcl::psRunning, Percent(i + 1, n), false, RECT{}, L"Copying");
+            }
+        } catch (...) {
+            Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");
+            throw;
+        }
+        Progress(this, vcl::psEnding, 100, false, RECT{}, L"Copying");
+    } else if (const auto* clipboard = dynamic_cast<const vcl::TClipboard*>(Source)) {
+        if (!clipboard->HasPictureFormat()) {
+            vcl::TGraphic::Assign(Source);
+            return;
+        }
+        vcl::TPicture picture;
+        clipboard->AssignTo(picture);
+        Assign(picture.Graphic());
+        return;
+    } else if (const auto* picture = dynamic_cast<const vcl::TPicture*>(Source)) {
+        Assign(picture->Graphic());
+        return;
+    } else {
+        ClearFrames();
+        auto* frame = new TVsGIFFrame(this);
+        try {
+            frame->Assign(Source);
+        } catch (const rtl::EConvertError&) {
+            delete frame;
+            vcl::TGraphic::Assign(Source);
+            return;
+        } catch (...) {
+            delete frame;
+            throw;
+        }
+    }
+    Changed(this);
+}
+
+void TVsGIFImage::AssignTo(rtl::TPersistent* Dest) const {
+    vcl::TBitmap* bitmap = const_cast<TVsGIFImage*>(this)->GetBitmap();
+    if (auto* target = dynamic_cast<vcl::TBitmap*>(Dest)) {
+        target->Assign(bitmap);
+        return;
+    }
+    try {
+        Dest->Assign(bitmap);
+    } catch (const rtl::EConvertError&) {
+        vcl::TGraphic::AssignTo(Dest);
+    }
+}
+
 void TVsGIFImage::Warning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Msg) {
     if (OnWarning)
         OnWarning(Sender, Severity, Msg);
     else if (Severity == gsError)
         RaiseGIFError(Msg);
-}
-
-void TVsGIFImage::Progress(rtl::TPersistent* Sender, vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
-                           const RECT& R, const std::wstring& Msg) {
-    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
-}
-
-void TVsGIFImage::SetPalette(HPALETTE Value) noexcept {
-    if (Value != FGlobalPalette.Get()) FGlobalPalette.Reset(Value);
 }

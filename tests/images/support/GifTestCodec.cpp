@@ -226,7 +226,42 @@ std::map<std::string, RefFile> ParseReference() {
     }
     return files;
 }
+std::map<std::string, RefComposite> ParseCompositeReference() {
+    const auto text =
+        testsupport::ReadFileBytes(testsupport::SourceDir() + L"\\tests\\images\\data\\gif_composite_reference.txt");
+    if (!text) throw std::runtime_error("gif_composite_reference.txt cannot be read");
+    std::map<std::string, RefComposite> files;
+    std::istringstream in(*text);
+    std::string line;
+    RefComposite* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string kind, word;
+        words >> kind;
+        if (kind == "file") {
+            std::string name, screen, frames;
+            words >> name >> screen;
+            current = &files[name];
+            words >> current->screenWidth >> current->screenHeight >> frames >> current->frames >> current->status;
+        } else if (kind == "loops") {
+            words >> word;
+            current->loops = word == "none" ? -1 : std::stoi(word);
+        } else if (kind == "frame") {
+            std::string index, hash;
+            words >> index >> word >> hash;
+            current->hashes.push_back(std::stoull(hash, nullptr, 16));
+        }
+    }
+    return files;
+}
+
 }  // namespace
+
+const std::map<std::string, RefComposite>& CompositeReference() {
+    static const std::map<std::string, RefComposite> files = ParseCompositeReference();
+    return files;
+}
 
 const std::map<std::string, RefFile>& Reference() {
     static const std::map<std::string, RefFile> files = ParseReference();

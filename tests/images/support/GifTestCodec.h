@@ -79,6 +79,15 @@ struct RefFile {
 const std::map<std::string, RefFile>& Reference();
 uint64_t Fnv1a64(const uint8_t* data, size_t size);
 
+// The screen after each frame of one corpus file, composed from what giflib read.
+struct RefComposite {
+    int screenWidth = 0, screenHeight = 0, frames = 0;
+    std::string status;  // "" when composed, else "nocolours" or "toolarge"
+    int loops = -1;      // -1 without a looping block
+    std::vector<uint64_t> hashes;  // FNV-1a of each screen's 32-bit pixels
+};
+const std::map<std::string, RefComposite>& CompositeReference();
+
 // One warning as the picture received it.
 struct Warned {
     const void* sender;

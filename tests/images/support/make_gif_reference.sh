@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Remakes tests/images/data/gif_reference.txt: what Debian's giflib (package libgif-dev) reads from
-# every file of the GIF corpus. Files that giflib refuses for their structure alone are read in a
-# mended copy, named in the output, so that the frames they hold still have a reference.
+# every file of the GIF corpus; and tests/images/data/gif_composite_reference.txt: the screen after
+# each of those frames, composed from what giflib read (gif_composite_dump.c). Files that giflib
+# refuses for their structure alone are read in a mended copy, named in the output, so that the
+# frames they hold still have a reference.
 # Run by hand after the corpus changes; the tests only read the committed output.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/../../data/gif
 out=$here/../data/gif_reference.txt
+composite=$here/../data/gif_composite_reference.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 gcc -O1 -Wall -o "$work/dump" "$here/gif_reference_dump.c" -lgif
+gcc -O1 -Wall -o "$work/composite" "$here/gif_composite_dump.c" -lgif
 
 # Copies mended for giflib, each with what was changed.
 mkdir "$work/mended"
@@ -31,16 +35,25 @@ mend("truncated_in_frame2.gif", lambda d: d[:270] + b";", "read up to the end of
 PY
 
 
+files=()
+for f in "$corpus"/*.gif; do
+    name=$(basename "$f")
+    if [ -f "$work/mended/$name" ]; then files+=("$work/mended/$name"); else files+=("$f"); fi
+done
 {
     echo "# What giflib $(dpkg-query -W -f='${Version}' libgif-dev) reads from tests/data/gif, made by make_gif_reference.sh."
     echo "# Per file: screen, then per image its geometry, table sizes, graphic control (delay, disposal,"
     echo "# transparent index) and indices as hex, or their 64-bit FNV-1a hash for large frames."
     cat "$work/notes"
-    files=()
-    for f in "$corpus"/*.gif; do
-        name=$(basename "$f")
-        if [ -f "$work/mended/$name" ]; then files+=("$work/mended/$name"); else files+=("$f"); fi
-    done
     "$work/dump" "${files[@]}"
 } > "$out"
 echo "wrote $out"
+{
+    echo "# The screen after each frame that giflib $(dpkg-query -W -f='${Version}' libgif-dev) reads from tests/data/gif,"
+    echo "# composed by gif_composite_dump.c (its rules are at its top), made by make_gif_reference.sh."
+    echo "# Per file: the screen's size and frame count, then per frame the 64-bit FNV-1a hash of the"
+    echo "# screen's 32-bit pixels; \"nocolours\" and \"toolarge\" files are not composed."
+    cat "$work/notes"
+    "$work/composite" "${files[@]}"
+} > "$composite"
+echo "wrote $composite"

@@ -1,0 +1,246 @@
+// GIF frames: bounds and pixel access, the conversion to 32 bits, content from platform bitmaps
+// (copied, reduced, with transparency), rendering and masked drawing, Crop and Merge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "images/uVsGIFImage.h"
+#include "tests/images/support/ExpectError.h"
+#include "tests/images/support/GifPictureFixture.h"
+#include "tests/images/support/PngSurface.h"
+
+using namespace giftest;
+
+namespace {
+
+constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+
+TEST(GifFrameBounds, KeepOrDiscardPixelsAndGrowTheScreen) {
+    WarnedImage image;
+    TVsGIFFrame& f = AddFrame(image, 2, 3, 3, 2, {0, 1, 0, 1, 0, 1}, {kRed, kGreen});
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(image.warnings.size(), 0u) << "a screen of 0 x 0 grows silently";
+    f.SetBoundsRect(f.BoundsRect());
+    f.SetLeft(7);
+    EXPECT_EQ(FrameIndices(f), (Bytes{0, 1, 0, 1, 0, 1})) << "moving keeps the pixels";
+    EXPECT_EQ(image.Messages(), "Image exceeds Logical Screen size");
+    pngtest::ExpectError<EVsGIFException>([&] { f.SetWidth(65535 - 7 + 1); }, L"Invalid image size");
+    EXPECT_EQ(f.Width(), 3);
+    EXPECT_EQ(FrameIndices(f), (Bytes{0, 1, 0, 1, 0, 1}));
+    Control(f, dmNone, 1);
+    f.SetWidth(2);
+    EXPECT_EQ(FrameIndices(f), (Bytes{1, 1, 1, 1})) << "a new size fills with the transparent index";
+}
+
+TEST(GifFramePixels, SettingAPixelKeepsOrDropsTheBitmap) {
+    TVsGIFImage image;
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 2, 2, {0, 1, 1, 0}, {kRed, kGreen});
+    ASSERT_NE(f.Bitmap(), nullptr);
+    f.SetPixels(1, 0, 1);
+    EXPECT_TRUE(f.HasBitmap()) << "the same value changes nothing";
+    pngtest::ExpectError<EVsGIFException>([&] { f.SetPixels(1, 0, 2); }, L"Color not in color table");
+    pngtest::ExpectError<EVsGIFException>([&] { f.Pixels(2, 0); }, L"Invalid pixel coordinates");
+    f.SetPixels(1, 0, 0);
+    EXPECT_FALSE(f.HasBitmap());
+    EXPECT_EQ(f.Pixels(1, 0), 0);
+}
+
+TEST(GifFrameBitmap32, TransparentPixelsAreZeroAndTheRestOpaque) {
+    TVsGIFImage image;
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 3, 2, {0, 1, 2, 2, 1, 5}, {kRed, kGreen, kBlue});
+    Control(f, dmNone, 1);
+    const std::vector<uint32_t> want = {Opaque(kRed), Clear, Opaque(kBlue), Opaque(kBlue), Clear, 0xFF000000u};
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(f.GetBitmap32(b));
+    EXPECT_EQ(Pixels(b), want) << "an index beyond the palette is opaque black";
+    vcl::TBitmap platform;
+    ASSERT_TRUE(f.GetBitmap32(platform));
+    ASSERT_EQ(platform.PixelFormat(), vcl::pf32bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(static_cast<uint32_t*>(platform.ScanLine(y))[x], want[size_t(y * 3 + x)]);
+
+    TVsGIFFrame& empty = *new TVsGIFFrame(&image);
+    b.SetSize(1, 1);
+    EXPECT_FALSE(empty.GetBitmap32(b));
+    EXPECT_EQ(b.Width(), 1) << "an empty frame leaves the bitmap as it was";
+}
+
+// A bitmap of the given format whose pixels are set through f(x, y) on its rows.
+template <class F>
+std::unique_ptr<vcl::TBitmap> MakeBitmap(vcl::TPixelFormat format, int w, int h, F f) {
+    auto b = std::make_unique<vcl::TBitmap>();
+    b->SetPixelFormat(format);
+    b->SetSize(w, h);
+    for (int y = 0; y < h; ++y) f(static_cast<uint8_t*>(b->ScanLine(y)), y);
+    return b;
+}
+
+TEST(GifFrameAssign, PaletteBitmapsAreCopiedWithTheirColours) {
+    TVsGIFImage image;
+    TVsGIFFrame& f = *new TVsGIFFrame(&image);
+    auto four = MakeBitmap(vcl::pf4bit, 3, 1, [](uint8_t* row, int) {
+        row[0] = 0x9C;  // pixels 9 and 12
+        row[1] = 0x10;
+    });
+    f.Assign(four.get());
+    EXPECT_EQ(FrameIndices(f), (Bytes{9, 12, 1}));
+    EXPECT_EQ(f.ColorMap().Count(), 16);
+    EXPECT_EQ(f.ColorMap().GetColor(12), vcl::TColor(0xFF0000)) << "the bitmap's colour table, blue";
+
+    auto one = MakeBitmap(vcl::pf1bit, 10, 1, [](uint8_t* row, int) {
+        row[0] = 0xA0;
+        row[1] = 0x40;
+    });
+    f.Assign(one.get());
+    EXPECT_EQ(FrameIndices(f), (Bytes{1, 0, 1, 0, 0, 0, 0, 0, 0, 1}));
+
+    auto eight = MakeBitmap(vcl::pf8bit, 2, 2, [](uint8_t* row, int y) { row[0] = uint8_t(7 + y), row[1] = 200; });
+    eight->SetTransparent(true);
+    eight->SetTransparentColor(eight->Canvas().Pixel(0, 1));
+    f.Assign(eight.get());
+    EXPECT_EQ(FrameIndices(f), (Bytes{7, 200, 8, 200}));
+    ASSERT_TRUE(f.Transparent()) << "the transparent colour's index";
+    EXPECT_EQ(f.GraphicControlExtension()->TransparentColorIndex(),
+              f.ColorMap().IndexOf(vcl::TColor(vcl::ColorToRGB(eight->TransparentColor()))));
+}
+
+TEST(GifFrameAssign, TrueColourBitmapsAreReducedByThePicturesSettings) {
+    TVsGIFImage image;
+    image.SetColorReduction(rmNone);
+    TVsGIFFrame& f = *new TVsGIFFrame(&image);
+    auto many = MakeBitmap(vcl::pf24bit, 300, 1, [](uint8_t* row, int) {
+        for (int x = 0; x < 300; ++x) row[3 * x] = uint8_t(x), row[3 * x + 1] = uint8_t(x >> 8), row[3 * x + 2] = 9;
+    });
+    pngtest::ExpectError<EVsGIFException>([&] { f.Assign(many.get()); }, L"Color table overflow");
+
+    auto few = MakeBitmap(vcl::pf24bit, 4, 1, [](uint8_t* row, int) {
+        const uint8_t bgr[] = {255, 0, 0, 0, 0, 255, 255, 0, 0, 1, 2, 3};
+        std::memcpy(row, bgr, sizeof bgr);
+    });
+    f.Assign(few.get());
+    EXPECT_EQ(FrameIndices(f), (Bytes{0, 1, 0, 2})) << "colours in the order they are met";
+    EXPECT_EQ(f.ColorMap().GetColor(1), kRed);
+    EXPECT_EQ(f.ColorMap().GetColor(2), vcl::TColor(0x010203));
+
+    // Reduced with a transparent colour: its pixels take a colour of their own, set to it.
+    image.SetColorReduction(rmQuantize);
+    few->SetTransparent(true);
+    few->SetTransparentColor(kRed);
+    f.Assign(few.get());
+    ASSERT_TRUE(f.Transparent());
+    const uint8_t t = f.GraphicControlExtension()->TransparentColorIndex();
+    const Bytes indices = FrameIndices(f);
+    EXPECT_EQ(indices[1], t);
+    EXPECT_NE(indices[0], t);
+    EXPECT_EQ(f.ColorMap().GetColor(t), kRed);
+    EXPECT_EQ(f.ColorMap().GetColor(indices[0]), kBlue);
+}
+
+TEST(GifFrameDrawing, TransparentPixelsKeepTheCanvasUnstretchedStretchedAndTiled) {
+    TVsGIFImage image;
+    image.SetWidth(2);
+    image.SetHeight(2);
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 2, 2, {0, 1, 1, 0}, {kRed, kGreen});
+    Control(f, dmNone, 1);
+    vcl::TBitmap* rendered = f.Bitmap();
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_EQ(rendered->PixelFormat(), vcl::pf8bit);
+    EXPECT_NE(f.Mask(), nullptr);
+    const uint32_t grey = 0xFF404040, red = 0x00FF0000, green = 0x0000FF00;
+    auto at = [](pngtest::Surface& s, int x, int y) { return s.At(x, y) & 0xFFFFFF; };
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        pngtest::Surface s(8, 8);
+        s.Fill(grey);
+        f.Draw(s.Canvas(), RECT{1, 1, 1 + 2 * scale, 1 + 2 * scale}, true, false);
+        EXPECT_EQ(at(s, 1, 1), red);
+        EXPECT_EQ(at(s, 1 + scale, 1), grey & 0xFFFFFF) << "transparent";
+        EXPECT_EQ(at(s, 2 * scale, 2 * scale), red);
+        EXPECT_EQ(at(s, 0, 0), grey & 0xFFFFFF);
+        f.Draw(s.Canvas(), RECT{1, 1, 1 + 2 * scale, 1 + 2 * scale}, false, false);
+        EXPECT_EQ(at(s, 1 + scale, 1), green) << "opaque: the colour of the transparent index";
+    }
+    pngtest::Surface tiles(5, 5);
+    tiles.Fill(grey);
+    f.Draw(tiles.Canvas(), RECT{0, 0, 5, 5}, true, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(at(tiles, x, y), (x + y) % 2 == 0 ? red : grey & 0xFFFFFF) << x << "," << y;
+}
+
+TEST(GifFrameDrawing, ScaleRectMapsTheScreenOntoTheRectangle) {
+    TVsGIFImage image;
+    image.SetWidth(30);
+    image.SetHeight(20);
+    TVsGIFFrame& f = AddFrame(image, 10, 5, 10, 5, {}, {kRed});
+    const RECT r = f.ScaleRect(RECT{100, 0, 145, 7});
+    // 10 x 45 / 30 = 15; 20 x 45 / 30 = 30; 5 x 7 / 20 = 1.75 -> 2; 10 x 7 / 20 = 3.5 -> 4.
+    EXPECT_EQ(r.left, 115);
+    EXPECT_EQ(r.right, 130);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.bottom, 4);
+}
+
+struct CropCase {
+    const char* name;
+    int frames;
+    uint16_t delay;
+    Bytes pixels;  // 4 x 3, transparent index 2
+    bool cleared;
+    RECT bounds;
+    Bytes kept;
+};
+
+const CropCase cropCases[] = {
+    {"PartToItsRectangle", 1, 0, {2, 2, 2, 2, 2, 0, 2, 2, 2, 1, 0, 2}, false, {11, 21, 13, 23}, {0, 2, 1, 0}},
+    {"FullyTransparentAlone", 1, 0, Bytes(12, 2), false, {0, 0, 1, 1}, {2}},
+    {"FullyTransparentWithDelay", 2, 5, Bytes(12, 2), false, {0, 0, 1, 1}, {2}},
+    {"FullyTransparentWithoutDelay", 2, 0, Bytes(12, 2), true, {0, 0, 0, 0}, {}},
+};
+
+class GifFrameCrop : public ::testing::TestWithParam<CropCase> {};
+
+TEST_P(GifFrameCrop, ShrinksToTheOtherPixels) {
+    const CropCase& c = GetParam();
+    TVsGIFImage image;
+    TVsGIFFrame& f = AddFrame(image, 10, 20, 4, 3, c.pixels, {kRed, kGreen, kBlue});
+    Control(f, dmNone, 2, c.delay);
+    if (c.frames > 1) AddFrame(image, 0, 0, 1, 1, {0}, {kRed});
+    f.Crop();
+    EXPECT_EQ(f.Empty(), c.cleared);
+    EXPECT_EQ(f.Extensions().Count(), c.cleared ? 0 : 1);
+    const RECT b = f.BoundsRect();
+    EXPECT_EQ((std::vector<LONG>{b.left, b.top, b.right, b.bottom}),
+              (std::vector<LONG>{c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom}));
+    EXPECT_EQ(FrameIndices(f), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifFrameCrop, ::testing::ValuesIn(cropCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GifFrameMerge, PixelsThatShowThePreviousColourBecomeTransparent) {
+    TVsGIFImage image;
+    TVsGIFFrame& previous = AddFrame(image, 0, 0, 3, 1, {0, 1, 2}, {kRed, kGreen, kBlue});
+    TVsGIFFrame& f = AddFrame(image, 1, 0, 3, 1, {1, 0, 1}, {kWhite, kGreen, kBlue});
+    // Over the previous green and blue: the green is the same colour, the white is not; the
+    // pixel beyond the previous frame stays.
+    f.Merge(&previous);
+    ASSERT_TRUE(f.Transparent());
+    const uint8_t t = f.GraphicControlExtension()->TransparentColorIndex();
+    EXPECT_EQ(t, 3) << "the placeholder added to the local map";
+    EXPECT_EQ(f.ColorMap().GetColor(3), vcl::TColor(0));
+    EXPECT_EQ(FrameIndices(f), (Bytes{3, 0, 1}));
+
+    // A previous frame that is cleared or restored leaves nothing to merge with.
+    for (int disposal : {dmBackground, dmPrevious}) {
+        TVsGIFImage other;
+        TVsGIFFrame& p = AddFrame(other, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+        Control(p, disposal);
+        TVsGIFFrame& g = AddFrame(other, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+        g.Merge(&p);
+        EXPECT_FALSE(g.Transparent()) << disposal;
+        EXPECT_EQ(FrameIndices(g), (Bytes{0, 1}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "tests/images/support/GifPictureFixture.h"
+
+#include <algorithm>
+
+namespace giftest {
+
+TVsGIFFrame& AddFrame(TVsGIFImage& image, int left, int top, int width, int height, const Bytes& indices,
+                      std::initializer_list<vcl::TColor> local) {
+    auto* frame = new TVsGIFFrame(&image);
+    for (vcl::TColor c : local) frame->ColorMap().Add(c);
+    frame->SetBounds(left, top, width, height);
+    std::copy_n(indices.begin(), std::min(indices.size(), size_t(frame->DataSize())), frame->Data());
+    return *frame;
+}
+
+TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int transparent, uint16_t delay) {
+    auto* gce = frame.GraphicControlExtension();
+    if (!gce) gce = new TVsGIFGraphicControlExtension(&frame);
+    gce->SetDisposal(disposal);
+    gce->SetDelay(delay);
+    if (transparent >= 0) {
+        gce->SetTransparentColorIndex(transparent);
+        gce->SetTransparent(true);
+    }
+    return *gce;
+}
+
+std::vector<uint32_t> Pixels(const gr32::TBitmap32& b) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.GetPixelPtr(0, y), b.GetPixelPtr(0, y) + b.Width());
+    return out;
+}
+
+}  // namespace giftest

@@ -1,0 +1,30 @@
+#pragma once
+// Small GIF pictures made in memory for the frame and picture tests: frames with their maps,
+// indices and graphic control, and what a 32-bit target shows.
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "images/uVsGIFExtensions.h"
+#include "platform/gr32/Bitmap32.h"
+#include "tests/images/support/GifTestCodec.h"
+
+namespace giftest {
+
+// A frame of the picture at (left, top), of the indices given row by row (height rows of
+// width), with its own colours (none: the picture's global map).
+TVsGIFFrame& AddFrame(TVsGIFImage& image, int left, int top, int width, int height, const Bytes& indices,
+                      std::initializer_list<vcl::TColor> local = {});
+// Its graphic control: disposal, the transparent index (-1: none) and the delay.
+TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int transparent = -1, uint16_t delay = 0);
+
+// Premultiplied 32-bit values: an opaque colour, and transparent black.
+inline uint32_t Opaque(vcl::TColor c) {
+    const uint32_t v = uint32_t(c);
+    return 0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+}
+inline constexpr uint32_t Clear = 0;
+// Every pixel, row by row.
+std::vector<uint32_t> Pixels(const gr32::TBitmap32& b);
+
+}  // namespace giftest
