@@ -1,0 +1,356 @@
+// The GIF picture class: saving and its version, the screen and setting limits, drawing and its
+// re-entry, composition after each disposal (and over ten thousand frames, and on a screen too
+// large to hold), assignment and its event handlers, the clipboard and the picture system.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+#include "images/uVsGIFImage.h"
+#include "platform/vcl/Clipboard.h"
+#include "platform/vcl/Picture.h"
+#include "tests/images/support/ExpectError.h"
+#include "tests/images/support/GifPictureFixture.h"
+#include "tests/images/support/PngSurface.h"
+#include "tests/support/TestPaths.h"
+
+using namespace giftest;
+
+namespace {
+
+constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+std::string Signature(TVsGIFImage& image) {
+    const Bytes b = SaveGif(image);
+    return std::string(b.begin(), b.begin() + 6);
+}
+
+TEST(GifPictureSave, EmptyRefusesAndTheVersionFollowsTheFrames) {
+    TVsGIFImage image;
+    EXPECT_TRUE(image.Transparent()) << "a new picture is transparent";
+    pngtest::ExpectError<EVsGIFException>([&] { SaveGif(image); }, L"Cannot save empty GIF");
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+    image.SetAspectRatio(33);
+    EXPECT_TRUE(image.Modified());
+    EXPECT_EQ(Signature(image), "GIF87a") << "the header's own features do not count";
+    EXPECT_FALSE(image.Modified());
+    Control(f, dmNone);
+    EXPECT_EQ(Signature(image), "GIF89a");
+}
+
+TEST(GifPictureSettings, ScreenSpeedAndBitsStayInTheirLimits) {
+    TVsGIFImage image;
+    image.SetWidth(70000);
+    EXPECT_EQ(image.Width(), 0);
+    AddFrame(image, 30, 0, 10, 1, {}, {kRed});
+    image.SetWidth(10);
+    EXPECT_EQ(image.Width(), 40) << "the screen covers every frame";
+    image.SetWidth(70000);
+    EXPECT_EQ(image.Width(), 40);
+    image.SetWidth(100);
+    EXPECT_EQ(image.Width(), 100);
+
+    image.SetAnimationSpeed(-5);
+    EXPECT_EQ(image.AnimationSpeed(), 0);
+    image.SetAnimationSpeed(5000);
+    EXPECT_EQ(image.AnimationSpeed(), 1000);
+    for (int bits : {2, 9})
+        pngtest::ExpectError<EVsGIFException>([&] { image.SetReductionBits(bits); }, L"Invalid Bits Per Pixel value");
+    for (int bits : {3, 8}) {
+        image.SetReductionBits(bits);
+        EXPECT_EQ(image.ReductionBits(), bits);
+    }
+}
+
+TEST(GifPictureEquality, OnlyThePictureItself) {
+    TVsGIFImage a, b;
+    AddFrame(a, 0, 0, 1, 1, {0}, {kRed});
+    AddFrame(b, 0, 0, 1, 1, {0}, {kRed});
+    EXPECT_FALSE(a.Equals(&b));
+    EXPECT_TRUE(a.Equals(&a));
+}
+
+// Draws the picture into a rectangle of the surface.
+void DrawOn(TVsGIFImage& image, pngtest::Surface& s, const RECT& r) { s.Canvas().StretchDraw(r, image); }
+
+TEST(GifPictureDraw, AFrameOverTheBackgroundAndNothingWhileDrawing) {
+    // A 2 x 1 frame, its second pixel transparent, on a 4 x 1 screen.
+    TVsGIFImage image;
+    image.SetWidth(4);
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+    Control(f, dmNone, 1);
+    pngtest::Surface s(4, 1);
+    s.Fill(0xFF404040);
+    DrawOn(image, s, RECT{0, 0, 4, 1});
+    auto row = [&s] {
+        std::vector<uint32_t> out;
+        for (int x = 0; x < 4; ++x) out.push_back(s.At(x, 0) & 0xFFFFFF);
+        return out;
+    };
+    EXPECT_EQ(row(), (std::vector<uint32_t>{0xFF0000, 0x404040, 0x404040, 0x404040})) << "the canvas shows through";
+
+    // Not transparent: the screen is filled with the background colour and the frame drawn opaque.
+    image.SetTransparent(false);
+    image.SetDrawBackgroundColor(kBlue);
+    DrawOn(image, s, RECT{0, 0, 4, 1});
+    EXPECT_EQ(row(), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF}));
+
+    // The frame's rendering reports progress; a draw made from there draws nothing.
+    pngtest::Surface inner(4, 1);
+    inner.Fill(0xFF404040);
+    struct Reentry {
+        TVsGIFImage* image;
+        pngtest::Surface* inner;
+        int calls = 0;
+        void Progress(rtl::TPersistent*, vcl::TProgressStage, uint8_t, bool, const RECT&, const std::wstring&) {
+            ++calls;
+            DrawOn(*image, *inner, RECT{0, 0, 4, 1});
+        }
+    } reentry{&image, &inner};
+    image.OnProgress = rtl::MakeMethod<&Reentry::Progress>(&reentry);
+    f.SetPixels(0, 0, 1);  // a new rendering is due
+    DrawOn(image, s, RECT{0, 0, 4, 1});
+    EXPECT_GT(reentry.calls, 0);
+    EXPECT_EQ(inner.At(0, 0) & 0xFFFFFF, 0x404040u);
+    EXPECT_EQ(row()[0], 0x00FF00u) << "the outer draw went on";
+}
+
+// Three frames on a 4 x 1 screen: 0 fills it red, 1 puts green on its middle two pixels with the
+// disposal given, 2 puts blue on the last pixel.
+std::vector<uint32_t> AfterThirdFrame(int disposal, bool platform) {
+    TVsGIFImage image;
+    Control(AddFrame(image, 0, 0, 4, 1, {0, 0, 0, 0}, {kRed}), dmNone);
+    Control(AddFrame(image, 1, 0, 2, 1, {0, 0}, {kGreen}), disposal);
+    AddFrame(image, 3, 0, 1, 1, {0}, {kBlue});
+    gr32::TBitmap32 b;
+    if (!platform) {
+        EXPECT_TRUE(image.GetBitmap32(2, b));
+        return Pixels(b);
+    }
+    vcl::TBitmap target;
+    EXPECT_TRUE(image.GetBitmap32(2, target));
+    b.Assign(&target);
+    std::vector<uint32_t> out = Pixels(b);
+    for (int x = 0; x < 4; ++x) out[size_t(x)] = static_cast<uint32_t*>(target.ScanLine(0))[x];
+    return out;
+}
+
+TEST(GifPictureComposition, WhatEachDisposalLeavesUnderTheNextFrame) {
+    const uint32_t r = Opaque(kRed), g = Opaque(kGreen), b = Opaque(kBlue);
+    for (bool platform : {false, true}) {
+        SCOPED_TRACE(platform ? "platform bitmap" : "32-bit bitmap");
+        EXPECT_EQ(AfterThirdFrame(dmNoDisposal, platform), (std::vector<uint32_t>{r, g, g, b}));
+        EXPECT_EQ(AfterThirdFrame(dmPrevious, platform), (std::vector<uint32_t>{r, r, r, b})) << "frames 0 and 2 only";
+        EXPECT_EQ(AfterThirdFrame(dmBackground, platform), (std::vector<uint32_t>{r, Clear, Clear, b}))
+            << "frame 1's rectangle transparent black";
+        EXPECT_EQ(AfterThirdFrame(5, platform), (std::vector<uint32_t>{r, g, g, b})) << "an undefined disposal keeps it";
+    }
+    TVsGIFImage empty;
+    gr32::TBitmap32 untouched;
+    EXPECT_FALSE(empty.GetBitmap32(0, untouched));
+    TVsGIFImage one;
+    AddFrame(one, 0, 0, 1, 1, {0}, {kRed});
+    EXPECT_THROW(one.GetBitmap32(1, untouched), rtl::EListError);
+}
+
+TEST(GifPictureComposition, RestoringPreviousAfterAClearedFrameRestoresTheClearing) {
+    // Frame 1 is cleared (dmBackground) and frame 2 restored (dmPrevious): what lay under frame 2
+    // was frame 0 with frame 1's rectangle cleared, not frame 1.
+    TVsGIFImage image;
+    Control(AddFrame(image, 0, 0, 3, 1, {0, 0, 0}, {kRed}), dmNone);
+    Control(AddFrame(image, 0, 0, 2, 1, {0, 0}, {kGreen}), dmBackground);
+    Control(AddFrame(image, 1, 0, 2, 1, {0, 0}, {kBlue}), dmPrevious);
+    AddFrame(image, 2, 0, 1, 1, {0}, {kGreen});
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(image.GetBitmap32(3, b));
+    EXPECT_EQ(Pixels(b), (std::vector<uint32_t>{Clear, Clear, Opaque(kGreen)}));
+}
+
+TEST(GifPictureComposition, TenThousandFramesComposeWithoutDeepCalls) {
+    // Every disposal that refers to an earlier frame, round and round; each frame a pixel of its own.
+    TVsGIFImage image;
+    image.GlobalColorMap().Add(kRed);
+    image.GlobalColorMap().Add(kGreen);
+    const int n = 10000;
+    image.SetWidth(n);
+    image.SetHeight(1);
+    const int disposals[] = {dmNone, dmPrevious, dmNoDisposal, dmBackground};
+    for (int i = 0; i < n; ++i) Control(AddFrame(image, i, 0, 1, 1, {uint8_t(i % 2)}), disposals[i % 4]);
+    Loaded loaded = LoadGif(SaveGif(image));
+    ASSERT_EQ(loaded.image->Images().Count(), n);
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(loaded.image->GetBitmap32(n - 1, b));
+    const std::vector<uint32_t> p = Pixels(b);
+    // Frames with dmNone or dmNoDisposal stay (0, 2, 4, ...); dmPrevious and dmBackground ones
+    // (1, 3, ...) leave nothing; the last frame is drawn.
+    for (int i : {0, 1, 2, 3, 4, n - 2, n - 1})
+        EXPECT_EQ(p[size_t(i)], i % 2 == 0 ? Opaque(kRed) : i == n - 1 ? Opaque(kGreen) : Clear) << i;
+}
+
+TEST(GifPictureComposition, AScreenTooLargeToHoldFailsWithThePicturesError) {
+    WarnedImage image;
+    AddFrame(image, 0, 0, 1, 1, {0}, {kRed});
+    image.SetWidth(65535);
+    image.SetHeight(65535);
+    gr32::TBitmap32 b;
+    vcl::TBitmap platform;
+    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, b); }, L"Logical Screen is too large");
+    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, platform); }, L"Logical Screen is too large");
+    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap(); }, L"Logical Screen is too large");
+    // Drawing needs no buffer of the screen's size.
+    pngtest::Surface s(2, 2);
+    s.Fill(0);
+    DrawOn(image, s, RECT{0, 0, 65535, 65535});
+    EXPECT_EQ(s.At(0, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(GifPictureAssign, CopiesTheSettingsAndKeepsItsOwnHandlersAndBits) {
+    struct Log {
+        std::vector<std::wstring> warnings;
+        int progress = 0;
+        void Warn(const void*, TVsGIFSeverity, const std::wstring& m) { warnings.push_back(m); }
+        void Progress(rtl::TPersistent*, vcl::TProgressStage, uint8_t, bool, const RECT&, const std::wstring&) {
+            ++progress;
+        }
+    } mine, theirs;
+    TVsGIFImage source;
+    AddFrame(source, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+    source.SetTransparent(false);
+    source.SetAnimationSpeed(250);
+    source.SetAnimate(true);
+    source.SetColorReduction(rmNetscape);
+    source.SetDitherMode(dmBurkes);
+    source.SetReductionBits(4);
+    source.OnWarning = rtl::MakeMethod<&Log::Warn>(&theirs);
+    source.OnProgress = rtl::MakeMethod<&Log::Progress>(&theirs);
+    TVsGIFImage target;
+    target.OnWarning = rtl::MakeMethod<&Log::Warn>(&mine);
+    target.OnProgress = rtl::MakeMethod<&Log::Progress>(&mine);
+    target.Assign(&source);
+    EXPECT_GT(theirs.progress, 0) << "the copy reports to the source's handler";
+    EXPECT_EQ(target.Images().Count(), 1);
+    EXPECT_FALSE(target.Transparent());
+    EXPECT_EQ(target.AnimationSpeed(), 250);
+    EXPECT_TRUE(target.Animate());
+    EXPECT_EQ(target.ColorReduction(), rmNetscape);
+    EXPECT_EQ(target.DitherMode(), dmBurkes);
+    EXPECT_EQ(target.ReductionBits(), 8) << "its own";
+    EXPECT_TRUE(target.OnWarning == rtl::MakeMethod<&Log::Warn>(&mine));
+    EXPECT_TRUE(target.OnProgress == rtl::MakeMethod<&Log::Progress>(&mine));
+    const int before = theirs.progress;
+    target.Images().Frames(0)->SetLeft(5);  // the screen grows and warns
+    SaveGif(target);
+    EXPECT_EQ(mine.warnings, std::vector<std::wstring>{L"Image exceeds Logical Screen size"});
+    EXPECT_TRUE(theirs.warnings.empty());
+    EXPECT_EQ(theirs.progress, before);
+}
+
+TEST(GifPictureAssign, FromABitmapAndToOne) {
+    vcl::TBitmap bitmap;
+    bitmap.SetPixelFormat(vcl::pf24bit);
+    bitmap.SetSize(3, 2);
+    bitmap.Canvas().Brush().Color = kBlue;
+    bitmap.Canvas().FillRect(RECT{0, 0, 3, 2});
+    TVsGIFImage image;
+    image.Assign(&bitmap);
+    ASSERT_EQ(image.Images().Count(), 1);
+    EXPECT_EQ(image.Width(), 3);
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(image.GetBitmap32(0, b));
+    EXPECT_EQ(Pixels(b), std::vector<uint32_t>(6, Opaque(kBlue)));
+    vcl::TBitmap back;
+    back.Assign(&image);
+    EXPECT_EQ(back.Width(), 3);
+    EXPECT_EQ(back.Canvas().Pixel(2, 1), kBlue);
+    pngtest::ExpectError<EVsGIFException>([&] { image.Add(&image.GlobalColorMap()); },
+                                          L"Object type not supported for operation");
+}
+
+TEST(GifPictureClipboard, FormatDataAndTheSystemClipboard) {
+    TVsGIFImage empty;
+    uint16_t format = 1;
+    HANDLE data = &format;
+    HPALETTE palette = nullptr;
+    empty.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, 0);
+    EXPECT_EQ(data, nullptr);
+
+    Loaded loaded = LoadGif(CorpusFile(L"anim2_dispose3.gif"));
+    ASSERT_FALSE(loaded.error);
+    loaded.image->SaveToClipboardFormat(format, data, palette);
+    ASSERT_EQ(format, CF_GIF());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    rtl::UniqueGlobal block(data);
+    TVsGIFImage back;
+    back.LoadFromClipboardFormat(format, block.Get(), nullptr);
+    EXPECT_EQ(SaveGif(back), SaveGif(*loaded.image));
+
+    // A block cut inside the data: only its own bytes are read.
+    const Bytes whole = SaveGif(*loaded.image);
+    rtl::UniqueGlobal cut(GlobalAlloc(GMEM_MOVEABLE, 40));
+    std::memcpy(rtl::ScopedGlobalLock(cut.Get()).Data(), whole.data(), 40);
+    WarnedImage partial;
+    EXPECT_NO_THROW(partial.LoadFromClipboardFormat(format, cut.Get(), nullptr));
+    EXPECT_TRUE(PixelFrames(partial).empty());
+    pngtest::ExpectError<EVsGIFException>([&] { back.LoadFromClipboardFormat(CF_TEXT, cut.Get(), nullptr); },
+                                          L"Unsupported clipboard format");
+
+    // Through the system's clipboard, and back into a picture of the registered class. Other test
+    // programs use the clipboard too: it is opened once, when it is free, for the whole exchange.
+    std::optional<vcl::TClipboard> clipboard;
+    for (int attempt = 0; attempt < 5000 && !clipboard; ++attempt) {
+        try {
+            clipboard.emplace();
+        } catch (const rtl::EOSError&) {
+            SwitchToThread();
+        }
+    }
+    ASSERT_TRUE(clipboard) << "the clipboard stayed busy";
+    clipboard->Assign(*loaded.image);
+    ASSERT_TRUE(vcl::TClipboard::HasFormat(CF_GIF()));
+    TVsGIFImage pasted;
+    pasted.Assign(&*clipboard);
+    // A copy of a picture: each frame with its own copy of the colours it used.
+    ASSERT_EQ(pasted.Images().Count(), loaded.image->Images().Count());
+    for (int i = 0; i < pasted.Images().Count(); ++i) {
+        gr32::TBitmap32 a, b;
+        ASSERT_TRUE(pasted.GetBitmap32(i, a));
+        ASSERT_TRUE(loaded.image->GetBitmap32(i, b));
+        EXPECT_EQ(Pixels(a), Pixels(b)) << i;
+    }
+    vcl::TPicture picture;
+    clipboard->AssignTo(picture);
+    EXPECT_NE(dynamic_cast<TVsGIFImage*>(picture.Graphic()), nullptr);
+    clipboard->Clear();
+}
+
+TEST(GifPictureRegistration, GifFilesLoadAsGifPicturesAndDraw) {
+    EXPECT_EQ(vcl::TPicture::FileFormatClass(L".gif"), TVsGIFImage::StaticClass());
+    EXPECT_EQ(vcl::TPicture::GraphicClassByName(L"TVsGIFImage"), TVsGIFImage::StaticClass());
+    bool described = false;
+    for (const vcl::TFileFormat& f : vcl::TPicture::FileFormats())
+        if (f.GraphicClass == TVsGIFImage::StaticClass()) described = f.Description == L"Vs GIF Image";
+    EXPECT_TRUE(described);
+    ASSERT_NE(CF_GIF(), 0);
+    EXPECT_EQ(CF_GIF(), vcl::RegisterClipboardFormat(L"Vs GIF Image"));
+    EXPECT_EQ(vcl::TPicture::ClipboardFormatClass(CF_GIF()), TVsGIFImage::StaticClass());
+
+    vcl::TPicture picture;
+    picture.LoadFromFile(testsupport::TestDataDir() + L"\\gif\\anim2_dispose0.gif");
+    auto* gif = dynamic_cast<TVsGIFImage*>(picture.Graphic());
+    ASSERT_NE(gif, nullptr);
+    // Drawn at its size over a grey canvas: frame 0 where it is opaque, the canvas elsewhere.
+    gr32::TBitmap32 first;
+    ASSERT_TRUE(gif->GetBitmap32(0, first));
+    pngtest::Surface s(gif->Width(), gif->Height());
+    s.Fill(0xFF808080);
+    s.Canvas().Draw(0, 0, *picture.Graphic());
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            const uint32_t want = *first.GetPixelPtr(x, y);
+            EXPECT_EQ(s.At(x, y) & 0xFFFFFF, want ? want & 0xFFFFFF : 0x808080u) << x << "," << y;
+        }
+}
+
+}  // namespace
