@@ -10,29 +10,17 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
+#include "bench/StbGif.h"
 #include "images/uVsGIFCodec.h"
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFImage.h"
 #include "platform/rtl/Classes.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_GIF
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 constexpr int kRuns = 7;
-
-class TBytesStream : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytesStream(const std::vector<uint8_t>& b) { SetPointer(b.data(), int64_t(b.size())); }
-};
 
 std::vector<uint8_t> ReadFile(const wchar_t* path) {
     rtl::TMemoryStream stream;
@@ -83,18 +71,8 @@ double TimeStbFrames(const std::vector<uint8_t>& file) {
     double best = 1e9;
     for (int r = 0; r < kRuns; ++r) {
         const double t0 = Now();
-        stbi__context s;
-        stbi__start_mem(&s, file.data(), int(file.size()));
-        stbi__gif g;
-        std::memset(&g, 0, sizeof(g));
-        int comp = 0;
-        for (stbi_uc* u = stbi__gif_load_next(&s, &g, &comp, 4, nullptr); u && u != reinterpret_cast<stbi_uc*>(&s);
-             u = stbi__gif_load_next(&s, &g, &comp, 4, nullptr)) {
-        }
+        StbComposeEveryFrame(file);
         best = std::min(best, Now() - t0);
-        STBI_FREE(g.out);
-        STBI_FREE(g.history);
-        STBI_FREE(g.background);
     }
     return best;
 }
@@ -163,17 +141,11 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: bench_gif_codec PHOTO.gif\n");
         return 2;
     }
-    try {
+    return RunBench([&] {
         Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFile(argv[1]), false);
         uint64_t pixels = 0;
         const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240, pixels);
         Report("animation of 200 frames of 320x240", animation, true);
         FreeGIFExtensionRegistries();
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "failed: %s: %s\n", e.ClassName().c_str(), e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
-    }
-    return 1;
+    });
 }

@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
+#include "bench/StbGif.h"
 #include "images/uVsGIFColorReduction.h"
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Classes.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_GIF
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -109,11 +102,6 @@ void ReportReduction() {
     }
 }
 
-class TBytesStream : public rtl::TCustomMemoryStream {
-public:
-    explicit TBytesStream(const std::vector<uint8_t>& b) { SetPointer(b.data(), int64_t(b.size())); }
-};
-
 // Full frames of a moving gradient, or small transparent sprites over one background frame.
 std::vector<uint8_t> MakeAnimation(int frames, int width, int height, bool sprites) {
     TVsGIFImage image;
@@ -148,22 +136,6 @@ std::vector<uint8_t> MakeAnimation(int frames, int width, int height, bool sprit
     return out.Bytes();
 }
 
-double StbEveryFrame(const std::vector<uint8_t>& file) {
-    return Best(kRuns, [&] {
-        stbi__context s;
-        stbi__start_mem(&s, file.data(), int(file.size()));
-        stbi__gif g;
-        std::memset(&g, 0, sizeof(g));
-        int comp = 0;
-        for (stbi_uc* u = stbi__gif_load_next(&s, &g, &comp, 4, nullptr); u && u != reinterpret_cast<stbi_uc*>(&s);
-             u = stbi__gif_load_next(&s, &g, &comp, 4, nullptr)) {
-        }
-        STBI_FREE(g.out);
-        STBI_FREE(g.history);
-        STBI_FREE(g.background);
-    });
-}
-
 void ReportComposition(const char* name, int frames, int width, int height, bool sprites) {
     const std::vector<uint8_t> file = MakeAnimation(frames, width, height, sprites);
     auto load = [&](TVsGIFImage& image) {
@@ -186,7 +158,7 @@ void ReportComposition(const char* name, int frames, int width, int height, bool
         gr32::TBitmap32 b;
         for (int i = 0; i < frames; ++i) image.GetBitmap32(i, b);
     });
-    const double stb = StbEveryFrame(file);
+    const double stb = Best(kRuns, [&] { StbComposeEveryFrame(file); });
     std::printf("%s: %d frames on %dx%d\n", name, frames, width, height);
     std::printf("  stb_image, decoding and composing every frame (peer): %.1f ms\n", stb * 1000);
     std::printf("  load: %.1f ms; load and compose the last frame (one pass over all): %.1f ms, ratio %.2f\n",
@@ -198,16 +170,10 @@ void ReportComposition(const char* name, int frames, int width, int height, bool
 }  // namespace
 
 int wmain() {
-    try {
+    return RunBench([] {
         ReportReduction();
         ReportComposition("full frames", 300, 320, 240, false);
         ReportComposition("sprites over one background", 300, 320, 240, true);
         FreeGIFExtensionRegistries();
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "failed: %s: %s\n", e.ClassName().c_str(), e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
-    }
-    return 1;
+    });
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "images/uVsGIFDIB.h"
@@ -171,71 +172,59 @@ private:
     std::array<int, 3> FBelowPrev{};  // the next row's value below the pixel before, not yet stored
 };
 
-// The kernels of five columns over three rows.
-class TVs5by3Ditherer : public TVsDitherEngine {
+// One weight of a kernel: Dx columns ahead in the scan direction (mirrored on rows walked right to
+// left), Dy rows below.
+struct TVsDitherTap {
+    int Dx, Dy, Weight;
+};
+
+// A ditherer whose kernel is a table of taps over error rows.
+class TVsKernelDitherer : public TVsDitherEngine {
 public:
-    TVs5by3Ditherer(int AWidth, TVsColorLookup& Lookup, int ADivisor);
+    // The taps are not copied: the tables are the classes' own constants.
+    TVsKernelDitherer(int AWidth, TVsColorLookup& Lookup, int ADivisor, int AStep, std::span<const TVsDitherTap> ATaps);
     void Reset() override;
     uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
     void NextLine() override;
 
 protected:
-    // Spreads the error E of a channel at the current column over the rows.
-    virtual void Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept = 0;
     int FDivisor;
-    int FDirection2 = 2;
+    std::span<const TVsDitherTap> FTaps;
     TVsErrorRows FRows;
+};
+
+// The kernels of five columns over three rows.
+class TVs5by3Ditherer : public TVsKernelDitherer {
+public:
+    TVs5by3Ditherer(int AWidth, TVsColorLookup& Lookup, int ADivisor, std::span<const TVsDitherTap> ATaps)
+        : TVsKernelDitherer(AWidth, Lookup, ADivisor, 8, ATaps) {}
 };
 
 class TVsStuckiDitherer : public TVs5by3Ditherer {
 public:
-    TVsStuckiDitherer(int AWidth, TVsColorLookup& Lookup) : TVs5by3Ditherer(AWidth, Lookup, 42) {}
-
-protected:
-    void Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept override;
+    TVsStuckiDitherer(int AWidth, TVsColorLookup& Lookup);
 };
 
 class TVsSierraDitherer : public TVs5by3Ditherer {
 public:
-    TVsSierraDitherer(int AWidth, TVsColorLookup& Lookup) : TVs5by3Ditherer(AWidth, Lookup, 32) {}
-
-protected:
-    void Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept override;
+    TVsSierraDitherer(int AWidth, TVsColorLookup& Lookup);
 };
 
 class TVsJaJuNIDitherer : public TVs5by3Ditherer {
 public:
-    TVsJaJuNIDitherer(int AWidth, TVsColorLookup& Lookup) : TVs5by3Ditherer(AWidth, Lookup, 48) {}
-
-protected:
-    void Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept override;
+    TVsJaJuNIDitherer(int AWidth, TVsColorLookup& Lookup);
 };
 
 // Stevenson-Arce: seven columns over four rows.
-class TVsSteveArcheDitherer : public TVsDitherEngine {
+class TVsSteveArcheDitherer : public TVsKernelDitherer {
 public:
     TVsSteveArcheDitherer(int AWidth, TVsColorLookup& Lookup);
-    void Reset() override;
-    uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
-    void NextLine() override;
-
-private:
-    int FDirection2 = 2;
-    int FDirection3 = 3;
-    TVsErrorRows FRows;
 };
 
 // Burkes: five columns over two rows.
-class TVsBurkesDitherer : public TVsDitherEngine {
+class TVsBurkesDitherer : public TVsKernelDitherer {
 public:
     TVsBurkesDitherer(int AWidth, TVsColorLookup& Lookup);
-    void Reset() override;
-    uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
-    void NextLine() override;
-
-private:
-    int FDirection2 = 2;
-    TVsErrorRows FRows;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // chosen colour) is spread by the kernel's weights over pixels not yet visited, mirrored on rows
 // walked right to left.
 #include <algorithm>
+#include <cstdlib>
 
 #include "images/uVsGIFColorReduction.h"
 
@@ -104,171 +105,83 @@ void TVsFloydSteinbergDitherer::NextLine() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Five columns over three rows
+// Kernels as tables of taps
 
-TVs5by3Ditherer::TVs5by3Ditherer(int AWidth, TVsColorLookup& Lookup, int ADivisor)
-    : TVsDitherEngine(AWidth, Lookup), FDivisor(ADivisor), FRows(AWidth, 3, 2) {
-    SetErrorLimitStep(8);
+namespace {
+
+// The rows a kernel reaches, the current one included, and the columns beyond a row's ends.
+int RowsOf(std::span<const TVsDitherTap> taps) {
+    int rows = 1;
+    for (const TVsDitherTap& t : taps) rows = std::max(rows, t.Dy + 1);
+    return rows;
 }
 
-void TVs5by3Ditherer::Reset() {
+int PadOf(std::span<const TVsDitherTap> taps) {
+    int pad = 0;
+    for (const TVsDitherTap& t : taps) pad = std::max(pad, std::abs(t.Dx));
+    return pad;
+}
+
+}  // namespace
+
+TVsKernelDitherer::TVsKernelDitherer(int AWidth, TVsColorLookup& Lookup, int ADivisor, int AStep,
+                                     std::span<const TVsDitherTap> ATaps)
+    : TVsDitherEngine(AWidth, Lookup), FDivisor(ADivisor), FTaps(ATaps), FRows(AWidth, RowsOf(ATaps), PadOf(ATaps)) {
+    SetErrorLimitStep(AStep);
+}
+
+void TVsKernelDitherer::Reset() {
     TVsDitherEngine::Reset();
-    FDirection2 = 2;
     FRows.Clear();
 }
 
-uint8_t TVs5by3Ditherer::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
+uint8_t TVsKernelDitherer::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
     int gathered[3], error[3];
     for (int c = 0; c < 3; ++c) gathered[c] = FRows.Row(c, 0)[FColumn];
     const uint8_t index = LookupCorrected(Red, Green, Blue, gathered, FDivisor, R, G, B, error);
     for (int c = 0; c < 3; ++c)
-        Propagate(FRows.Row(c, 0) + FColumn, FRows.Row(c, 1) + FColumn, FRows.Row(c, 2) + FColumn, error[c]);
+        for (const TVsDitherTap& t : FTaps) FRows.Row(c, t.Dy)[FColumn + t.Dx * FDirection] += t.Weight * error[c];
     NextColumn();
     return index;
 }
 
-void TVs5by3Ditherer::NextLine() {
+void TVsKernelDitherer::NextLine() {
     FRows.NextLine();
     TVsDitherEngine::NextLine();
-    FDirection2 = 2 * FDirection;
 }
 
-// Each Propagate gets the rows at the current column; d is the scan direction.
-void TVsStuckiDitherer::Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept {
-    const int d = FDirection, d2 = FDirection2;
-    Row0[d] += 8 * E;
-    Row0[d2] += 4 * E;
-    Row1[-2] += 2 * E;
-    Row1[-1] += 4 * E;
-    Row1[0] += 8 * E;
-    Row1[1] += 4 * E;
-    Row1[2] += 2 * E;
-    Row2[-2] += E;
-    Row2[-1] += 2 * E;
-    Row2[0] += 4 * E;
-    Row2[1] += 2 * E;
-    Row2[2] += E;
-}
+namespace {
 
-void TVsSierraDitherer::Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept {
-    const int d = FDirection, d2 = FDirection2;
-    Row0[d] += 5 * E;
-    Row0[d2] += 3 * E;
-    Row1[-2] += 2 * E;
-    Row1[-1] += 4 * E;
-    Row1[0] += 5 * E;
-    Row1[1] += 4 * E;
-    Row1[2] += 2 * E;
-    Row2[-1] += 2 * E;
-    Row2[0] += 3 * E;
-    Row2[1] += 2 * E;
-}
-
-void TVsJaJuNIDitherer::Propagate(int* Row0, int* Row1, int* Row2, int E) noexcept {
-    const int d = FDirection, d2 = FDirection2;
-    Row0[d] += 7 * E;
-    Row0[d2] += 5 * E;
-    Row1[-2] += 3 * E;
-    Row1[-1] += 5 * E;
-    Row1[0] += 7 * E;
-    Row1[1] += 5 * E;
-    Row1[2] += 3 * E;
-    Row2[-2] += E;
-    Row2[-1] += 3 * E;
-    Row2[0] += 5 * E;
-    Row2[1] += 3 * E;
-    Row2[2] += E;
-}
-
-// ---------------------------------------------------------------------------------------------------------
+// Stucki: ahead 8, 4; next row 2 4 8 4 2; the row after 1 2 4 2 1; divisor 42.
+constexpr TVsDitherTap StuckiTaps[] = {{1, 0, 8},  {2, 0, 4},  {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4},
+                                       {2, 1, 2},  {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4},  {1, 2, 2}, {2, 2, 1}};
+// Sierra: ahead 5, 3; next row 2 4 5 4 2; the row after 2 3 2 below -1, 0 and +1; divisor 32.
+constexpr TVsDitherTap SierraTaps[] = {{1, 0, 5}, {2, 0, 3}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5},
+                                       {1, 1, 4}, {2, 1, 2}, {-1, 2, 2}, {0, 2, 3},  {1, 2, 2}};
+// Jarvis-Judice-Ninke: ahead 7, 5; next row 3 5 7 5 3; the row after 1 3 5 3 1; divisor 48.
+constexpr TVsDitherTap JaJuNITaps[] = {{1, 0, 7},  {2, 0, 5},  {-2, 1, 3}, {-1, 1, 5}, {0, 1, 7}, {1, 1, 5},
+                                       {2, 1, 3},  {-2, 2, 1}, {-1, 2, 3}, {0, 2, 5},  {1, 2, 3}, {2, 2, 1}};
 // Stevenson-Arce: two ahead 32; next row at -3, -1, +1, +3: 12, 26, 30, 16; the row after at
 // -2, 0, +2: 12, 26, 12; the third row at -3, -1, +1, +3: 5, 12, 12, 5; divisor 200.
+constexpr TVsDitherTap SteveArcheTaps[] = {{2, 0, 32},  {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30},
+                                           {3, 1, 16},  {-2, 2, 12}, {0, 2, 26},  {2, 2, 12},
+                                           {-3, 3, 5},  {-1, 3, 12}, {1, 3, 12},  {3, 3, 5}};
+// Burkes: ahead 8, 4; next row 2 4 8 4 2; divisor 32.
+constexpr TVsDitherTap BurkesTaps[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
+
+}  // namespace
+
+TVsStuckiDitherer::TVsStuckiDitherer(int AWidth, TVsColorLookup& Lookup)
+    : TVs5by3Ditherer(AWidth, Lookup, 42, StuckiTaps) {}
+
+TVsSierraDitherer::TVsSierraDitherer(int AWidth, TVsColorLookup& Lookup)
+    : TVs5by3Ditherer(AWidth, Lookup, 32, SierraTaps) {}
+
+TVsJaJuNIDitherer::TVsJaJuNIDitherer(int AWidth, TVsColorLookup& Lookup)
+    : TVs5by3Ditherer(AWidth, Lookup, 48, JaJuNITaps) {}
 
 TVsSteveArcheDitherer::TVsSteveArcheDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVsDitherEngine(AWidth, Lookup), FRows(AWidth, 4, 3) {
-    SetErrorLimitStep(8);
-}
-
-void TVsSteveArcheDitherer::Reset() {
-    TVsDitherEngine::Reset();
-    FDirection2 = 2;
-    FDirection3 = 3;
-    FRows.Clear();
-}
-
-uint8_t TVsSteveArcheDitherer::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G,
-                                      uint8_t& B) {
-    int gathered[3], error[3];
-    for (int c = 0; c < 3; ++c) gathered[c] = FRows.Row(c, 0)[FColumn];
-    const uint8_t index = LookupCorrected(Red, Green, Blue, gathered, 200, R, G, B, error);
-    const int d = FDirection, d2 = FDirection2, d3 = FDirection3;
-    for (int c = 0; c < 3; ++c) {
-        const int E = error[c];
-        int* row0 = FRows.Row(c, 0) + FColumn;
-        int* row1 = FRows.Row(c, 1) + FColumn;
-        int* row2 = FRows.Row(c, 2) + FColumn;
-        int* row3 = FRows.Row(c, 3) + FColumn;
-        row0[d2] += 32 * E;
-        row1[-d3] += 12 * E;
-        row1[-d] += 26 * E;
-        row1[d] += 30 * E;
-        row1[d3] += 16 * E;
-        row2[-d2] += 12 * E;
-        row2[0] += 26 * E;
-        row2[d2] += 12 * E;
-        row3[-d3] += 5 * E;
-        row3[-d] += 12 * E;
-        row3[d] += 12 * E;
-        row3[d3] += 5 * E;
-    }
-    NextColumn();
-    return index;
-}
-
-void TVsSteveArcheDitherer::NextLine() {
-    FRows.NextLine();
-    TVsDitherEngine::NextLine();
-    FDirection2 = 2 * FDirection;
-    FDirection3 = 3 * FDirection;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Burkes: ahead 8, 4; next row 2 4 8 4 2; divisor 32.
+    : TVsKernelDitherer(AWidth, Lookup, 200, 8, SteveArcheTaps) {}
 
 TVsBurkesDitherer::TVsBurkesDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVsDitherEngine(AWidth, Lookup), FRows(AWidth, 2, 2) {
-    SetErrorLimitStep(16);
-}
-
-void TVsBurkesDitherer::Reset() {
-    TVsDitherEngine::Reset();
-    FDirection2 = 2;
-    FRows.Clear();
-}
-
-uint8_t TVsBurkesDitherer::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
-    int gathered[3], error[3];
-    for (int c = 0; c < 3; ++c) gathered[c] = FRows.Row(c, 0)[FColumn];
-    const uint8_t index = LookupCorrected(Red, Green, Blue, gathered, 32, R, G, B, error);
-    const int d = FDirection, d2 = FDirection2;
-    for (int c = 0; c < 3; ++c) {
-        const int E = error[c];
-        int* row0 = FRows.Row(c, 0) + FColumn;
-        int* row1 = FRows.Row(c, 1) + FColumn;
-        row0[d] += 8 * E;
-        row0[d2] += 4 * E;
-        row1[-2] += 2 * E;
-        row1[-1] += 4 * E;
-        row1[0] += 8 * E;
-        row1[1] += 4 * E;
-        row1[2] += 2 * E;
-    }
-    NextColumn();
-    return index;
-}
-
-void TVsBurkesDitherer::NextLine() {
-    FRows.NextLine();
-    TVsDitherEngine::NextLine();
-    FDirection2 = 2 * FDirection;
-}
+    : TVsKernelDitherer(AWidth, Lookup, 32, 16, BurkesTaps) {}

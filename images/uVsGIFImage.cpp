@@ -37,6 +37,14 @@ private:
     bool& flag_;
 };
 
+// A new frame of the picture, filled by Init; one that Init fails to fill is freed again.
+template <class F>
+TVsGIFFrame* MakeFrame(TVsGIFImage* image, F&& Init) {
+    auto frame = std::make_unique<TVsGIFFrame>(image);
+    Init(*frame);
+    return frame.release();
+}
+
 }  // namespace
 
 uint16_t CF_GIF() noexcept { return clipboardFormat; }
@@ -75,13 +83,7 @@ void TVsGIFFrameList::LoadFromStream(rtl::TStream& Stream) {
             Warning(gsWarning, sUnknownBlockType);
             break;
         }
-        auto* frame = new TVsGIFFrame(FImage);
-        try {
-            frame->LoadFromStream(Stream);
-        } catch (...) {
-            delete frame;
-            throw;
-        }
+        TVsGIFFrame* frame = MakeFrame(FImage, [&](TVsGIFFrame& f) { f.LoadFromStream(Stream); });
         FImage->Progress(this, vcl::psRunning, Percent(Stream.Position(), Stream.Size()), GIFRenderWhileLoading,
                          RECT{}, L"Loading");
         if (frame->Empty() && frame->Extensions().Count() == 0) delete frame;
@@ -127,14 +129,7 @@ void TVsGIFImage::Clear() {
 
 TVsGIFFrame* TVsGIFImage::Add(const rtl::TPersistent* Source) {
     auto addFrom = [this](const rtl::TPersistent* from) {
-        auto* frame = new TVsGIFFrame(this);
-        try {
-            frame->Assign(from);
-        } catch (...) {
-            delete frame;
-            throw;
-        }
-        return frame;
+        return MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
     };
     TVsGIFFrame* result = nullptr;
     if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
@@ -197,44 +192,34 @@ int TVsGIFImage::ColorResolution() const {
 // Properties
 
 void TVsGIFImage::SetBackgroundColorIndex(int Value) {
-    if (Value == BackgroundColorIndex()) return;
-    StopDraw();
-    FHeader.SetBackgroundColorIndex(Value);
-    Pack();
-    Changed(this);
+    if (Value != BackgroundColorIndex()) ChangeDrawing(true, [&] { FHeader.SetBackgroundColorIndex(Value); });
 }
 
 void TVsGIFImage::SetBackgroundColor(vcl::TColor Value) {
     const TVsGIFGlobalColorMap& map = GlobalColorMap();
     const int index = BackgroundColorIndex();
     if (index < map.Count() && TVsGIFColorMap::RGB2Color(map.Data()[index]) == Value) return;
+    ChangeDrawing(true, [&] { FHeader.SetBackgroundColor(Value); });
+}
+
+template <class Store>
+void TVsGIFImage::ChangeDrawing(bool APack, Store&& store) {
     StopDraw();
-    FHeader.SetBackgroundColor(Value);
-    Pack();
+    store();
+    if (APack) Pack();
     Changed(this);
 }
 
 void TVsGIFImage::SetAspectRatio(uint8_t Value) {
-    if (Value == AspectRatio()) return;
-    StopDraw();
-    FHeader.SetAspectRatio(Value);
-    Pack();
-    Changed(this);
+    if (Value != AspectRatio()) ChangeDrawing(true, [&] { FHeader.SetAspectRatio(Value); });
 }
 
 void TVsGIFImage::SetDithering(TVsGIFDithering Value) {
-    if (Value == FDithering) return;
-    StopDraw();
-    FDithering = Value;
-    Pack();
-    Changed(this);
+    if (Value != FDithering) ChangeDrawing(true, [&] { FDithering = Value; });
 }
 
 void TVsGIFImage::SetAnimate(bool Value) {
-    if (Value == FAnimate) return;
-    StopDraw();
-    FAnimate = Value;
-    Changed(this);
+    if (Value != FAnimate) ChangeDrawing(false, [&] { FAnimate = Value; });
 }
 
 void TVsGIFImage::SetAnimateLoop(TVsGIFAnimationLoop Value) {
@@ -568,16 +553,11 @@ void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
         return;
     } else {
         ClearFrames();
-        auto* frame = new TVsGIFFrame(this);
         try {
-            frame->Assign(Source);
+            MakeFrame(this, [Source](TVsGIFFrame& f) { f.Assign(Source); });
         } catch (const rtl::EConvertError&) {
-            delete frame;
             vcl::TGraphic::Assign(Source);
             return;
-        } catch (...) {
-            delete frame;
-            throw;
         }
     }
     Changed(this);

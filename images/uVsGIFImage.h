@@ -185,6 +185,9 @@ private:
     // Value, or 0 outside 0 to 65535, raised to the right (or bottom) edge of every frame.
     int CoveringSize(int Value, bool Horizontal) const;
     void SetScreenSize(int AWidth, int AHeight);
+    // A change of what is drawn: drawing stopped, the value stored, the caches packed, the change signalled.
+    template <class Store>
+    void ChangeDrawing(bool APack, Store&& store);
     // The steps that compose frame aIndex (see the source).
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);

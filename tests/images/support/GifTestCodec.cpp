@@ -179,18 +179,27 @@ uint64_t Fnv1a64(const uint8_t* data, size_t size) {
 }
 
 namespace {
-std::map<std::string, RefFile> ParseReference() {
-    const auto text = testsupport::ReadFileBytes(testsupport::SourceDir() + L"\\tests\\images\\data\\gif_reference.txt");
-    if (!text) throw std::runtime_error("gif_reference.txt cannot be read");
-    std::map<std::string, RefFile> files;
+
+// Every line of a file of tests/images/data but the comments: its first word, and the rest.
+template <class F>
+void EachDataLine(const std::string& name, F&& f) {
+    const auto text = testsupport::ReadFileBytes(testsupport::SourceDir() + L"\\tests\\images\\data\\" + rtl::Utf8ToWide(name));
+    if (!text) throw std::runtime_error(name + " cannot be read");
     std::istringstream in(*text);
     std::string line;
-    RefFile* current = nullptr;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         std::string kind;
         words >> kind;
+        f(kind, words);
+    }
+}
+
+std::map<std::string, RefFile> ParseReference() {
+    std::map<std::string, RefFile> files;
+    RefFile* current = nullptr;
+    EachDataLine("gif_reference.txt", [&](const std::string& kind, std::istringstream& words) {
         if (kind == "file") {
             std::string name, status;
             words >> name >> status;
@@ -223,22 +232,14 @@ std::map<std::string, RefFile> ParseReference() {
             words >> hex;
             current->images.back().hash = std::stoull(hex, nullptr, 16);
         }
-    }
+    });
     return files;
 }
 std::map<std::string, RefComposite> ParseCompositeReference() {
-    const auto text =
-        testsupport::ReadFileBytes(testsupport::SourceDir() + L"\\tests\\images\\data\\gif_composite_reference.txt");
-    if (!text) throw std::runtime_error("gif_composite_reference.txt cannot be read");
     std::map<std::string, RefComposite> files;
-    std::istringstream in(*text);
-    std::string line;
     RefComposite* current = nullptr;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string kind, word;
-        words >> kind;
+    EachDataLine("gif_composite_reference.txt", [&](const std::string& kind, std::istringstream& words) {
+        std::string word;
         if (kind == "file") {
             std::string name, screen, frames;
             words >> name >> screen;
@@ -252,7 +253,7 @@ std::map<std::string, RefComposite> ParseCompositeReference() {
             words >> index >> word >> hash;
             current->hashes.push_back(std::stoull(hash, nullptr, 16));
         }
-    }
+    });
     return files;
 }
 
