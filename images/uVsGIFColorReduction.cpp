@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "images/uVsGIFTypes.h"
+#include "platform/rtl/Palette.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Lookups
@@ -155,25 +156,16 @@ void TVsImageQuantizer::ProcessImage(TDIB& DIB) {
 
 namespace {
 
-// Null when the system refuses.
-HPALETTE CreatePaletteOf(const std::vector<PALETTEENTRY>& entries) {
-    std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + entries.size() * sizeof(PALETTEENTRY));
-    auto* palette = reinterpret_cast<LOGPALETTE*>(buffer.data());
-    palette->palVersion = 0x300;
-    palette->palNumEntries = WORD(entries.size());
-    std::copy(entries.begin(), entries.end(), palette->palPalEntry);
-    return CreatePalette(palette);
-}
-
+// A new palette of the entries; none for none, and the out-of-resources error when the system refuses.
 rtl::UniquePalette PaletteOf(const std::vector<PALETTEENTRY>& entries) {
     if (entries.empty()) return {};
-    return rtl::UniquePalette(GIFCheck(CreatePaletteOf(entries)));
+    rtl::UniquePalette palette = rtl::MakePalette(entries);
+    GIFCheck(palette.Get());
+    return palette;
 }
 
-std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
-    PALETTEENTRY entries[256];
-    const UINT n = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
-    return std::vector<PALETTEENTRY>(entries, entries + n);
+std::vector<PALETTEENTRY> StockEntries() {
+    return rtl::PaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
 }
 
 std::vector<PALETTEENTRY> Greys(std::initializer_list<int> levels) {
@@ -183,11 +175,6 @@ std::vector<PALETTEENTRY> Greys(std::initializer_list<int> levels) {
 }
 
 }  // namespace
-
-rtl::UniquePalette ClonePalette(HPALETTE Palette) {
-    const std::vector<PALETTEENTRY> entries = EntriesOf(Palette);
-    return rtl::UniquePalette(entries.empty() ? nullptr : CreatePaletteOf(entries));
-}
 
 rtl::UniquePalette MakeNetscapePalette() {
     std::vector<PALETTEENTRY> entries;
@@ -201,7 +188,7 @@ rtl::UniquePalette MakeReductionPalette(TVsColorReduction ColorReduction, HPALET
     switch (ColorReduction) {
         case rmWindows20:
             // A palette of the stock entries: the caller owns what it is given.
-            return PaletteOf(EntriesOf(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE))));
+            return PaletteOf(StockEntries());
         case rmWindows256: {
             rtl::UniqueScreenDc screen(GIFCheck(GetDC(nullptr)));
             return rtl::UniquePalette(GIFCheck(CreateHalftonePalette(screen.Get())));
@@ -215,7 +202,7 @@ rtl::UniquePalette MakeReductionPalette(TVsColorReduction ColorReduction, HPALET
         }
         case rmNetscape: return MakeNetscapePalette();
         case rmPalette: {
-            rtl::UniquePalette copy = ClonePalette(Palette);
+            rtl::UniquePalette copy = rtl::CopyPalette(Palette);
             if (!copy) RaiseGIFError(sInvalidPalette);
             return copy;
         }
@@ -228,7 +215,7 @@ rtl::UniquePalette MakeQuantizedPalette(TDIB& DIB, int Colors, int ColorBits, bo
     TVsImageQuantizer quantizer(Colors, ColorBits);
     quantizer.ProcessImage(DIB);
     std::vector<PALETTEENTRY> entries;
-    if (Windows) entries = EntriesOf(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
+    if (Windows) entries = StockEntries();
     for (PALETTEENTRY& e : entries) e.peFlags = 0;
     std::vector<PALETTEENTRY> table = quantizer.GetColorTable();
     table.resize(size_t(std::max(Colors, 0)), PALETTEENTRY{0, 0, 0, 0});

@@ -270,8 +270,6 @@ public:
 // ---------------------------------------------------------------------------------------------------------
 // Reduction
 
-// A new palette of the same entries; none for none (or when the system refuses).
-rtl::UniquePalette ClonePalette(HPALETTE Palette);
 // The 216 colours of the 6 x 6 x 6 cube: entry r x 36 + g x 6 + b is (51 r, 51 g, 51 b).
 rtl::UniquePalette MakeNetscapePalette();
 // The palette of a fixed method (none for the others); rmPalette copies Palette, and raises

@@ -5,13 +5,13 @@
 
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFRenderer.h"
+#include "platform/rtl/Palette.h"
 #include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Picture.h"
 
 namespace {
 
 uint16_t clipboardFormat = 0;
-bool paletteDevice = false;
 
 // The next byte that is not 0 (stray zeros between blocks are skipped), or -1 at the end.
 int NextBlockByte(rtl::TStream& Stream) {
@@ -49,14 +49,20 @@ TVsGIFFrame* MakeFrame(TVsGIFImage* image, F&& Init) {
 
 uint16_t CF_GIF() noexcept { return clipboardFormat; }
 
-bool GIFPaletteDevice() noexcept { return paletteDevice; }
+bool GIFPaletteDevice() noexcept {
+    // Read on first use: a screen context may load the display driver, which the library's
+    // start-up, under the loader lock, must not.
+    static const bool palette = [] {
+        rtl::UniqueScreenDc screen(GetDC(nullptr));
+        return screen && GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES) < 9;
+    }();
+    return palette;
+}
 
 void RegisterGIFImage() {
     vcl::TPicture::RegisterFileFormat(L"GIF", L"Vs GIF Image", TVsGIFImage::StaticClass());
     clipboardFormat = vcl::RegisterClipboardFormat(L"Vs GIF Image");
     vcl::TPicture::RegisterClipboardFormat(clipboardFormat, TVsGIFImage::StaticClass());
-    rtl::UniqueScreenDc screen(GetDC(nullptr));
-    if (screen) paletteDevice = GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES) < 9;
 }
 
 void UnregisterGIFImage() noexcept {
@@ -335,7 +341,7 @@ vcl::TBitmap* TVsGIFImage::GetBitmap() {
         } catch (const rtl::EOutOfResources&) {
             RaiseGIFError(sScreenTooLarge);
         }
-        if (vcl::TBitmap* own = first.Bitmap()) bitmap->SetPalette(ClonePalette(own->Palette()).Release());
+        if (vcl::TBitmap* own = first.Bitmap()) bitmap->SetPalette(rtl::CopyPalette(own->Palette()).Release());
         const RECT all{0, 0, Width(), Height()};
         if (first.Transparent()) {
             bitmap->Canvas().Brush() = vcl::TBrush{EffectiveBackgroundColor(), vcl::bsSolid};

@@ -33,10 +33,10 @@ inline constexpr int GIFDefaultAnimationSpeed = 100;
 
 // The clipboard format "Vs GIF Image" (0 until the image units have started).
 uint16_t CF_GIF() noexcept;
-// Whether the screen shows 256 colours or fewer (read when the image units start).
+// Whether the screen shows 256 colours or fewer (read once, on first use).
 bool GIFPaletteDevice() noexcept;
-// The image units' start-up and shut-down of the GIF picture class: the clipboard format, the
-// screen's depth and the registrations with the picture system.
+// The image units' start-up and shut-down of the GIF picture class: the clipboard format and the
+// registrations with the picture system.
 void RegisterGIFImage();
 void UnregisterGIFImage() noexcept;
 

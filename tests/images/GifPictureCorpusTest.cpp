@@ -138,8 +138,12 @@ std::vector<FrameBlocks> Blocks(TVsGIFImage& image) {
 class GifPictureRoundTrip : public ::testing::TestWithParam<std::wstring> {};
 
 TEST_P(GifPictureRoundTrip, SavedAndLoadedAgainKeepsEveryBlock) {
+    // A load that ends with an error keeps the frames read before it; those are saved too.
     Loaded first = LoadGif(CorpusFile(GetParam()));
-    if (first.error || first.image->Empty()) GTEST_SKIP() << "nothing that loads to save";
+    if (first.image->Empty()) {
+        pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Cannot save empty GIF");
+        return;
+    }
     if (GetParam() == L"no_colour_table.gif") {
         // Without any colour table an index has no colour to be written with.
         pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Color not in color table");
