@@ -19,4 +19,16 @@ esac
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+# Under load, Wine itself now and then dies of SIGSEGV while it tears a finished process down (a thread
+# it is still starting faults in its signal handler). A fault in Windows code never ends that way: Wine
+# turns it into the program's exception and exit code. So status 139 alone means Wine crashed, and the
+# run is made again, once, saying so.
+set +e
+wine "$@"
+status=$?
+if [ $status -eq 139 ]; then
+    echo "wine-exec: Wine crashed (SIGSEGV) tearing the process down; running it again" >&2
+    wine "$@"
+    status=$?
+fi
+exit $status
