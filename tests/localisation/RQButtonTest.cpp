@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "localisation/RQButton.h"
+#include "localisation/RQLabel.h"
+#include "localisation/uRQGradient.h"
+#include "localisation/uRQUxTheme.h"
+#include "platform/vcl/Forms.h"
+#include "tests/localisation/support/Render.h"
+
+namespace {
+
+class TButtonProbe : public TRQButton {
+public:
+    explicit TButtonProbe(vcl::TComponent* AOwner) : TRQButton(AOwner) {}
+    using TRQButton::CalcLayout;
+    using TRQButton::KeyDown;
+};
+
+// A strip of cells of one straight colour each, opaque unless an alpha is given.
+std::unique_ptr<vcl::TBitmap> Strip(int aCell, std::initializer_list<COLORREF> aColours, BYTE aAlpha = 255,
+                                    vcl::TAlphaFormat aFormat = vcl::afDefined) {
+    auto bmp = std::make_unique<vcl::TBitmap>();
+    bmp->SetPixelFormat(vcl::pf32bit);
+    bmp->SetAlphaFormat(aFormat);
+    bmp->SetSize(aCell * static_cast<int>(aColours.size()), aCell);
+    for (int y = 0; y < aCell; ++y) {
+        auto* p = static_cast<BYTE*>(bmp->ScanLine(y));
+        for (COLORREF c : aColours)
+            for (int x = 0; x < aCell; ++x, p += 4) {
+                p[0] = GetBValue(c);
+                p[1] = GetGValue(c);
+                p[2] = GetRValue(c);
+                p[3] = aAlpha;
+            }
+    }
+    return bmp;
+}
+
+constexpr COLORREF kFace = RGB(200, 180, 160);
+constexpr COLORREF kGlyph = RGB(40, 120, 220);
+
+class ButtonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        vcl::InitializeVcl();
+        form = new vcl::TForm(vcl::Application);
+        form->SetBounds(0, 0, 300, 200);
+        button = new TButtonProbe(form);
+        button->SetParent(form);
+        button->SetBounds(10, 10, 60, 30);
+        button->SetColor(static_cast<vcl::TColor>(kFace));
+    }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
+    // The text width the button's font gives.
+    int TextWidth(const std::wstring& s) {
+        vcl::TBitmap b;
+        b.SetSize(1, 1);
+        b.Canvas().Font() = button->Font();
+        return b.Canvas().TextWidth(s);
+    }
+    int LineHeight() {
+        vcl::TBitmap b;
+        b.SetSize(1, 1);
+        b.Canvas().Font() = button->Font();
+        return b.Canvas().TextHeight(L"A");
+    }
+    vcl::TForm* form = nullptr;
+    TButtonProbe* button = nullptr;
+};
+
+// Glyph cells -------------------------------------------------------------------------------------------
+
+TEST_F(ButtonTest, TheStripsShapeGivesNumGlyphsAndTheCellSize) {
+    struct TShape {
+        int W, H, NumGlyphs, CellW;
+    } shapes[] = {{64, 16, 4, 16}, {16, 32, 1, 16}, {48, 16, 3, 16}, {100, 10, 4, 25}, {20, 16, 1, 20}};
+    for (const TShape& s : shapes) {
+        vcl::TBitmap glyph;
+        glyph.SetSize(s.W, s.H);
+        button->SetGlyph(&glyph);
+        EXPECT_EQ(button->NumGlyphs(), s.NumGlyphs) << s.W << "x" << s.H;
+        RECT g, t;
+        std::wstring text;
+        button->CalcLayout(glyph.Canvas(), {0, 0, 200, 200}, g, t, text);
+        EXPECT_EQ(g.right - g.left, s.CellW) << s.W << "x" << s.H;
+        EXPECT_EQ(g.bottom - g.top, s.H) << s.W << "x" << s.H;
+    }
+    // Set by hand the count stays and divides the strip.
+    button->SetNumGlyphs(2);
+    RECT g, t;
+    std::wstring text;
+    vcl::TBitmap scratch;
+    button->CalcLayout(scratch.Canvas(), {0, 0, 200, 200}, g, t, text);
+    EXPECT_EQ(g.right - g.left, 10);
+    button->SetGlyph(nullptr);
+    button->CalcLayout(scratch.Canvas(), {0, 0, 200, 200}, g, t, text);
+    EXPECT_TRUE(IsRectEmpty(&g));
+}
+
+// Layout ------------------------------------------------------------------------------------------------
+
+class LayoutTest;
+struct TLayoutCase {
+    const char* Name;
+    const wchar_t* Caption;
+    bool WordWrap;
+    // The content rectangle's size, from the font's measures.
+    std::function<SIZE(LayoutTest&)> Content;
+    // The lines expected, each ended by a line break.
+    std::function<std::wstring(LayoutTest&)> Lines;
+    // The text's width: the widest expected line as shown.
+    std::function<int(LayoutTest&)> TextWidth;
+};
+void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Name; }
+
+class LayoutTest : public ButtonTest, public testing::WithParamInterface<TLayoutCase> {
+public:
+    int Width(const std::wstring& s) { return TextWidth(s); }
+    int Line() { return LineHeight(); }
+    // The longest start of aText that fits into aWidth with the ellipsis after it, and the ellipsis.
+    std::wstring Shortened(std::wstring aText, int aWidth) {
+        while (!aText.empty() && Width(aText + L"\u2026") > aWidth) aText.pop_back();
+        return aText + L"\u2026";
+    }
+};
+
+TEST_P(LayoutTest, CaptionsBecomeLinesThatFit) {
+    const TLayoutCase& c = GetParam();
+    button->SetCaption(c.Caption);
+    button->SetWordWrap(c.WordWrap);
+    const SIZE content = c.Content(*this);
+    vcl::TBitmap canvas;
+    RECT g, t;
+    std::wstring text;
+    button->CalcLayout(canvas.Canvas(), {5, 7, 5 + content.cx, 7 + content.cy}, g, t, text);
+    EXPECT_EQ(text, c.Lines(*this));
+    EXPECT_EQ(t.right - t.left, c.TextWidth(*this));
+    // Centred both ways inside the content rectangle.
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
+    EXPECT_EQ(t.bottom - t.top, lines * LineHeight());
+    EXPECT_EQ(t.left, 5 + (content.cx - (t.right - t.left)) / 2);
+    EXPECT_EQ(t.top, 7 + (content.cy - (t.bottom - t.top)) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, LayoutTest, testing::Values(
+    TLayoutCase{"AcceleratorIsNotMeasured", L"  &Save ", false,
+                [](LayoutTest&) { return SIZE{200, 40}; },
+                [](LayoutTest&) { return std::wstring(L"&Save\r\n"); },
+                [](LayoutTest& f) { return f.Width(L"Save"); }},
+    TLayoutCase{"DoubledAmpersandIsOne", L"A&&B", false,
+                [](LayoutTest&) { return SIZE{200, 40}; },
+                [](LayoutTest&) { return std::wstring(L"A&&B\r\n"); },
+                [](LayoutTest& f) { return f.Width(L"A&B"); }},
+    TLayoutCase{"WrapsAtTheLastSpaceThatFits", L"one two three", true,
+                [](LayoutTest& f) { return SIZE{f.Width(L"one two") + 2, 40}; },
+                [](LayoutTest&) { return std::wstring(L"one two\r\nthree\r\n"); },
+                [](LayoutTest& f) { return f.Width(L"one two"); }},
+    TLayoutCase{"TooLongWithoutWrapEndsWithAnEllipsis", L"Optimisation", false,
+                [](LayoutTest& f) { return SIZE{f.Width(L"Optim") + 1, 40}; },
+                [](LayoutTest& f) { return f.Shortened(L"Optimisation", f.Width(L"Optim") + 1) + L"\r\n"; },
+                [](LayoutTest& f) { return f.Width(f.Shortened(L"Optimisation", f.Width(L"Optim") + 1)); }},
+    TLayoutCase{"ThreeLinesInTheHeightOfTwoKeepTwoAndAnEllipsis", L"one two three", true,
+                [](LayoutTest& f) {
+                    return SIZE{std::max({f.Width(L"one\u2026"), f.Width(L"two\u2026"), f.Width(L"three")}) + 1,
+                                2 * f.Line() + 1};
+                },
+                [](LayoutTest&) { return std::wstring(L"one\r\ntwo\u2026\r\n"); },
+                [](LayoutTest& f) { return std::max(f.Width(L"one"), f.Width(L"two\u2026")); }},
+    TLayoutCase{"NoRoomForALineLeavesNone", L"one", false,
+                [](LayoutTest& f) { return SIZE{100, f.Line() - 1}; },
+                [](LayoutTest&) { return std::wstring(); },
+                [](LayoutTest&) { return 0; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ButtonTest, GlyphAndCaptionAreArrangedByLayoutAndSpacing) {
+    auto glyph = Strip(10, {kGlyph});
+    button->SetGlyph(glyph.get());
+    button->SetSpacing(4);
+    vcl::TBitmap canvas;
+    const int tw = TextWidth(L"Go"), lh = LineHeight();
+    ASSERT_GE(lh, 10) << "the table takes a line at least as high as the glyph";
+    ASSERT_GE(tw, 10) << "and a caption at least as wide";
+    // Side by side in 100 x 50: the pair is centred, the glyph centred on the line's height.
+    const int sx = (100 - 14 - tw) / 2, sy = (50 - lh) / 2, gy = sy + (lh - 10) / 2;
+    // Stacked: centred too, the glyph centred on the caption's width.
+    const int ux = (100 - tw) / 2, uy = (50 - 14 - lh) / 2, gx = ux + (tw - 10) / 2;
+    struct TArrange {
+        TButtonLayout Layout;
+        const wchar_t* Caption;
+        RECT G, T;
+    } arrangements[] = {
+        // Alone, the glyph takes no spacing and is centred.
+        {blGlyphLeft, L"", {45, 20, 55, 30}, {}},
+        {blGlyphLeft, L"Go", {sx, gy, sx + 10, gy + 10}, {sx + 14, sy, sx + 14 + tw, sy + lh}},
+        {blGlyphRight, L"Go", {sx + 4 + tw, gy, sx + 14 + tw, gy + 10}, {sx, sy, sx + tw, sy + lh}},
+        {blGlyphTop, L"Go", {gx, uy, gx + 10, uy + 10}, {ux, uy + 14, ux + tw, uy + 14 + lh}},
+        {blGlyphBottom, L"Go", {gx, uy + lh + 4, gx + 10, uy + lh + 14}, {ux, uy, ux + tw, uy + lh}},
+    };
+    for (const TArrange& a : arrangements) {
+        button->SetLayout(a.Layout);
+        button->SetCaption(a.Caption);
+        RECT g, t;
+        std::wstring text;
+        button->CalcLayout(canvas.Canvas(), {0, 0, 100, 50}, g, t, text);
+        EXPECT_TRUE(EqualRect(&g, &a.G)) << a.Layout << ": glyph " << g.left << "," << g.top;
+        if (*a.Caption) EXPECT_TRUE(EqualRect(&t, &a.T)) << a.Layout << ": text " << t.left << "," << t.top;
+    }
+}
+
+// Faces -------------------------------------------------------------------------------------------------
+
+// The colour a glyph pixel of straight colour S and alpha 255 shows at an opacity of aPercent over F,
+// by the faded images' integer steps and the premultiplied blend.
+COLORREF Faded(COLORREF S, COLORREF F, unsigned aPercent) {
+    const unsigned a = 255 * aPercent / 100;
+    auto ch = [&](unsigned s, unsigned f) { return s * a / 255 + (f * (255 - a) + 127) / 255; };
+    return RGB(ch(GetRValue(S), GetRValue(F)), ch(GetGValue(S), GetGValue(F)), ch(GetBValue(S), GetBValue(F)));
+}
+
+COLORREF Greyed(COLORREF S, COLORREF F) {
+    const auto grey = static_cast<unsigned>(
+        std::nearbyint(0.2989 * GetRValue(S) + 0.587 * GetGValue(S) + 0.114 * GetBValue(S)));
+    const unsigned a = 255 * 30 / 100, v = grey * a / 255;
+    auto ch = [&](unsigned f) { return v + (f * (255 - a) + 127) / 255; };
+    return RGB(ch(GetRValue(F)), ch(GetGValue(F)), ch(GetBValue(F)));
+}
+
+enum TFaceState { fsNormal, fsHovered, fsDisabled, fsDown };
+struct TFaceCase {
+    const char* Name;
+    bool Flat;
+    TFaceState State;
+};
+void PrintTo(const TFaceCase& c, std::ostream* os) { *os << c.Name; }
+
+class FaceTest : public ButtonTest, public testing::WithParamInterface<TFaceCase> {};
+
+// A 6x6 glyph at the content's top left, no caption: the frame, the face colour and the glyph's
+// opacity are what differ by state.
+TEST_P(FaceTest, MatchesTheFaceDrawnByHand) {
+    const TFaceCase& c = GetParam();
+    auto glyph = Strip(6, {kGlyph});
+    button->SetGlyph(glyph.get());
+    button->SetFlat(c.Flat);
+    button->SetHorizontalAlignment(hjLeft);
+    button->SetVerticalAlignment(vjTop);
+    form->Handle();
+    if (c.State == fsHovered) button->SetHovered(true);
+    if (c.State == fsDisabled) button->SetEnabled(false);
+    if (c.State == fsDown) {
+        button->SetAllowAllUp(true);
+        button->SetGroupIndex(1);
+        button->SetDown(true);
+    }
+    auto actual = render::Control(*button);
+
+    auto expected = render::Blank(60, 30, RGB(1, 2, 3));
+    HDC dc = expected->Canvas().Handle();
+    RECT r{0, 0, 60, 30};
+    const bool lit = c.State == fsHovered || c.State == fsDown;
+    if (!c.Flat) {
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (c.State == fsDown ? DFCS_PUSHED : 0));
+    } else if (lit) {
+        DrawEdge(dc, &r, c.State == fsDown ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        InflateRect(&r, -1, -1);
+    }
+    const long double factor = c.State == fsDown ? 0.95L : c.State == fsHovered ? 1.05L : 1.0L;
+    const COLORREF face = vcl::ColorToRGB(TRQGradient::MulColor(static_cast<vcl::TColor>(kFace), factor, factor, factor));
+    HBRUSH brush = CreateSolidBrush(face);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    // The content starts three pixels inside the border in every case.
+    const COLORREF g = c.State == fsHovered ? kGlyph : c.State == fsDisabled ? Greyed(kGlyph, face)
+                                                                              : Faded(kGlyph, face, 60);
+    for (int y = 3; y < 9; ++y)
+        for (int x = 3; x < 9; ++x) SetPixel(dc, x, y, g);
+    EXPECT_EQ(render::FirstDifference(*actual, *expected, 1), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FaceTest, testing::Values(
+    TFaceCase{"Normal", false, fsNormal}, TFaceCase{"Hovered", false, fsHovered},
+    TFaceCase{"Disabled", false, fsDisabled}, TFaceCase{"Down", false, fsDown},
+    TFaceCase{"FlatNormal", true, fsNormal}, TFaceCase{"FlatHovered", true, fsHovered},
+    TFaceCase{"FlatDisabled", true, fsDisabled}, TFaceCase{"FlatDown", true, fsDown}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ButtonTest, CellsOfAStripStandForTheStates) {
+    auto glyph = Strip(6, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)});
+    button->SetGlyph(glyph.get());
+    button->SetFlat(true);
+    button->SetHorizontalAlignment(hjLeft);
+    button->SetVerticalAlignment(vjTop);
+    form->Handle();
+    EXPECT_EQ(render::Pixel(*render::Control(*button), 5, 5), RGB(0, 0, 255)) << "normal: the third cell";
+    button->SetHovered(true);
+    EXPECT_EQ(render::Pixel(*render::Control(*button), 5, 5), RGB(255, 0, 0)) << "hovered: the first";
+    button->SetEnabled(false);
+    EXPECT_EQ(render::Pixel(*render::Control(*button), 5, 5), RGB(0, 255, 0)) << "disabled: the second";
+}
+
+TEST_F(ButtonTest, AGlyphWhoseColourExceedsItsAlphaNeverWraps) {
+    // Premultiplied data that is not: colour 250 at alpha 40. Faded, it must stay within its alpha.
+    auto glyph = Strip(6, {RGB(250, 250, 250)}, 40, vcl::afPremultiplied);
+    button->SetGlyph(glyph.get());
+    button->SetFlat(true);
+    button->SetHorizontalAlignment(hjLeft);
+    button->SetVerticalAlignment(vjTop);
+    form->Handle();
+    for (bool enabled : {true, false}) {
+        button->SetEnabled(enabled);
+        const COLORREF p = render::Pixel(*render::Control(*button), 5, 5);
+        // At most the faded alpha (24 or 12) over the face, never below it.
+        for (auto [got, face] : {std::pair{GetRValue(p), GetRValue(kFace)}, std::pair{GetGValue(p), GetGValue(kFace)},
+                                 std::pair{GetBValue(p), GetBValue(kFace)}}) {
+            EXPECT_GE(got, face * (255 - 24) / 255 - 1) << enabled;
+            EXPECT_LE(got, face + 24) << enabled;
+        }
+    }
+}
+
+TEST_F(ButtonTest, WrappedAndCutCaptionsAreDrawnLineByLine) {
+    struct TCaption {
+        const char* Name;
+        int ContentHeightLines;
+        std::wstring Lines;
+    } captions[] = {{"wrapped", 3, L"one two\r\nthree"}, {"cut", 1, L""}};
+    button->SetCaption(L"one two three");
+    button->SetWordWrap(true);
+    const int lh = LineHeight();
+    for (const TCaption& c : captions) {
+        const int w = TextWidth(L"one two") + 2;
+        button->SetBounds(10, 10, w + 6, c.ContentHeightLines * lh + 6);
+        std::wstring lines = c.Lines;
+        if (c.ContentHeightLines == 1) {
+            // One line of room: "one two" and the ellipsis, shortened until it fits.
+            std::wstring line = L"one two";
+            while (!line.empty() && TextWidth(line + L"\u2026") > w) line.pop_back();
+            lines = line + L"\u2026";
+        }
+        form->Handle();
+        auto actual = render::Control(*button);
+        auto expected = render::Blank(button->Width(), button->Height(), RGB(1, 2, 3));
+        vcl::TCanvas& canvas = expected->Canvas();
+        RECT r{0, 0, button->Width(), button->Height()};
+        DrawFrameControl(canvas.Handle(), &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT);
+        canvas.Brush().Color = static_cast<vcl::TColor>(kFace);
+        canvas.FillRect(r);
+        const int n = c.ContentHeightLines == 1 ? 1 : 2;
+        int tw = 0;
+        for (const wchar_t* l : {L"one two", L"three"}) tw = std::max(tw, TextWidth(l));
+        if (n == 1) tw = TextWidth(lines);
+        const int contentH = c.ContentHeightLines * lh;
+        RECT t{3 + (w - tw) / 2, 3 + (contentH - n * lh) / 2, 0, 0};
+        t.right = t.left + tw;
+        t.bottom = t.top + n * lh;
+        canvas.Font() = button->Font();
+        canvas.Brush().Style = vcl::bsClear;
+        canvas.DrawText(lines, t, DT_CENTER);
+        EXPECT_EQ(render::FirstDifference(*actual, *expected), "") << c.Name;
+    }
+}
+
+TEST_F(ButtonTest, FaceSettingsRenderAgainAndAColourChangeDoesToo) {
+    form->Handle();
+    auto before = render::Control(*button);
+    ASSERT_NE(button->Picture()->Graphic(), nullptr);
+    button->SetTransparentGlyph(false);
+    EXPECT_EQ(button->Picture()->Graphic(), nullptr) << "the cache is emptied";
+    EXPECT_EQ(render::FirstDifference(*render::Control(*button), *before), "") << "the same face again";
+    button->SetColor(static_cast<vcl::TColor>(RGB(10, 200, 30)));
+    EXPECT_EQ(render::Pixel(*render::Control(*button), 30, 15), RGB(10, 200, 30));
+}
+
+TEST_F(ButtonTest, AClickSetsTheFormsModalResultOnlyWhenItCounts) {
+    button->SetModalResult(vcl::mrOk);
+    button->Click();
+    EXPECT_EQ(form->ModalResult(), vcl::mrNone) << "no window yet";
+    form->Handle();
+    WORD space = VK_SPACE;
+    button->KeyDown(space, 0);
+    button->Click();
+    EXPECT_EQ(form->ModalResult(), vcl::mrNone) << "Space holds the button";
+    space = VK_ESCAPE;
+    button->KeyDown(space, 0);
+    button->Click();
+    EXPECT_EQ(form->ModalResult(), vcl::mrOk);
+    button->SetModalResult(vcl::mrNone);
+    button->Click();
+    EXPECT_EQ(form->ModalResult(), vcl::mrNone) << "0 is set as well";
+}
+
+// Themed faces ------------------------------------------------------------------------------------------
+
+struct TThemedCase {
+    const char* Name;
+    TRQButtonType Type;
+    bool Enabled;
+};
+void PrintTo(const TThemedCase& c, std::ostream* os) { *os << c.Name; }
+
+class ThemedFaceTest : public ButtonTest, public testing::WithParamInterface<TThemedCase> {
+protected:
+    void SetUp() override {
+        uRQUxTheme::InitializeThemeUnit();
+        ButtonTest::SetUp();
+    }
+    void TearDown() override {
+        ButtonTest::TearDown();
+        uRQUxTheme::FinalizeThemeUnit();
+    }
+};
+
+TEST_P(ThemedFaceTest, IsTheThemesBackgroundWithTheCaptionInTheStatesText) {
+    if (!uRQUxTheme::ThemesInUse()) GTEST_SKIP() << "no visual styles here";
+    const TThemedCase& c = GetParam();
+    form->SetColor(static_cast<vcl::TColor>(RGB(90, 100, 110)));
+    button->SetButtonType(c.Type);
+    button->SetCaption(L"Go");
+    button->SetEnabled(c.Enabled);
+    form->Handle();
+    auto actual = render::Control(*button);
+
+    auto expected = render::Blank(60, 30, RGB(90, 100, 110));
+    vcl::TCanvas& canvas = expected->Canvas();
+    HDC dc = canvas.Handle();
+    HTHEME theme = uRQUxTheme::OpenThemeData(button->Handle(), c.Type == btPushButton ? L"BUTTON" : L"TOOLBAR");
+    ASSERT_NE(theme, nullptr);
+    const int state = c.Enabled ? 1 : 4;
+    RECT r{0, 0, 60, 30}, content;
+    uRQUxTheme::GetThemeBackgroundContentRect(theme, dc, 1, state, &r, &content);
+    uRQUxTheme::DrawThemeBackground(theme, dc, 1, state, &r, nullptr);
+    if (c.Type == btToolButton) InflateRect(&content, -3, -3);
+    canvas.Font() = button->Font();
+    const int tw = canvas.TextWidth(L"Go"), lh = canvas.TextHeight(L"A");
+    RECT t{content.left + (content.right - content.left - tw) / 2, content.top + (content.bottom - content.top - lh) / 2,
+           0, 0};
+    t.right = t.left + tw;
+    t.bottom = t.top + lh;
+    if (c.Type == btPushButton || c.Enabled) {
+        uRQUxTheme::DrawThemeText(theme, dc, 1, state, L"Go", -1, DT_CENTER, 0, &t);
+    } else {
+        // Embossed: the highlight one pixel down and right, the shadow over it.
+        canvas.Brush().Style = vcl::bsClear;
+        RECT lower = t;
+        OffsetRect(&lower, 1, 1);
+        canvas.Font().Color = vcl::clBtnHighlight;
+        canvas.DrawText(L"Go", lower, DT_CENTER);
+        canvas.Font().Color = vcl::clBtnShadow;
+        canvas.DrawText(L"Go", t, DT_CENTER);
+    }
+    uRQUxTheme::CloseThemeData(theme);
+    EXPECT_EQ(render::FirstDifference(*actual, *expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ThemedFaceTest, testing::Values(
+    TThemedCase{"PushButton", btPushButton, true}, TThemedCase{"DisabledPushButton", btPushButton, false},
+    TThemedCase{"ToolButton", btToolButton, true}, TThemedCase{"DisabledToolButton", btToolButton, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ButtonTest, TheLabelIsOpaqueOnlyWithoutVisualStyles) {
+    EXPECT_FALSE(TRQLabel(nullptr).Transparent());
+    uRQUxTheme::InitializeThemeUnit();
+    const bool themed = uRQUxTheme::ThemesInUse();
+    EXPECT_EQ(TRQLabel(nullptr).Transparent(), themed);
+    uRQUxTheme::FinalizeThemeUnit();
+}
+
+}  // namespace
