@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchPump.h"
 #include "localisation/RQButton.h"
 #include "localisation/uRQUxTheme.h"
 #include "platform/vcl/Forms.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr int kButtons = 20;
 constexpr int kRounds = 41;
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 // A 16 x 16 glyph with a soft edge, so the faded and grey images have real alpha to work on.
 void MakeGlyph(vcl::TBitmap& aGlyph) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchPump.h"
 #include "foundation/uVsAutoScalingForm.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr int kControls = 30;
 constexpr int kRounds = 20;
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 class TBenchForm : public TVsAutoScalingForm {
 public:
