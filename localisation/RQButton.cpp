@@ -124,8 +124,8 @@ TRQButton::~TRQButton() { CloseTheme(); }
 void TRQButton::Dispatch(vcl::TMessage& Message) {
     static constexpr vcl::TMessageEntry<TRQButton> map[] = {
         {vcl::CM_TEXTCHANGED, &TRQButton::CMTextChanged},
-        {vcl::CM_FONTCHANGED, &TRQButton::CMFontChanged},
-        {vcl::CM_COLORCHANGED, &TRQButton::CMColorChanged},
+        {vcl::CM_FONTCHANGED, &TRQButton::CMFontOrColorChanged},
+        {vcl::CM_COLORCHANGED, &TRQButton::CMFontOrColorChanged},
         {vcl::CM_SYSCOLORCHANGE, &TRQButton::CMSysColorChange},
         {WM_SYSCOLORCHANGE, &TRQButton::CMSysColorChange},
         {WM_SIZE, &TRQButton::WMSize},
@@ -173,13 +173,8 @@ void TRQButton::CMTextChanged(vcl::TMessage& Message) {
     if (HandleAllocated()) ClearAllPictures();
 }
 
-void TRQButton::CMFontChanged(vcl::TMessage& Message) {
-    TRQPictureButton::Dispatch(Message);
-    ClearAllPictures();
-}
-
-// The face is filled with Color, so a new colour must render it again.
-void TRQButton::CMColorChanged(vcl::TMessage& Message) {
+// The face is filled with Color, so a new colour renders it again as a new font does.
+void TRQButton::CMFontOrColorChanged(vcl::TMessage& Message) {
     TRQPictureButton::Dispatch(Message);
     ClearAllPictures();
 }

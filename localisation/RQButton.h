@@ -97,8 +97,7 @@ private:
     void CloseTheme() noexcept;
 
     void CMTextChanged(vcl::TMessage& Message);
-    void CMFontChanged(vcl::TMessage& Message);
-    void CMColorChanged(vcl::TMessage& Message);
+    void CMFontOrColorChanged(vcl::TMessage& Message);
     void CMSysColorChange(vcl::TMessage& Message);
     void WMSize(vcl::TMessage& Message);
     void WMThemeChanged(vcl::TMessage& Message);

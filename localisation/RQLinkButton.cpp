@@ -43,8 +43,8 @@ void TRQLinkButton::Dispatch(vcl::TMessage& Message) {
         {WM_SETFOCUS, &TRQLinkButton::WMSetFocus},
         {WM_KILLFOCUS, &TRQLinkButton::WMKillFocus},
         {WM_CAPTURECHANGED, &TRQLinkButton::WMCaptureChanged},
-        {vcl::CM_TEXTCHANGED, &TRQLinkButton::CMTextChanged},
-        {vcl::CM_FONTCHANGED, &TRQLinkButton::CMFontChanged},
+        {vcl::CM_TEXTCHANGED, &TRQLinkButton::CMTextOrFontChanged},
+        {vcl::CM_FONTCHANGED, &TRQLinkButton::CMTextOrFontChanged},
     };
     if (!vcl::DispatchMap(map, this, Message)) vcl::TCustomControl::Dispatch(Message);
 }
@@ -127,13 +127,7 @@ void TRQLinkButton::AdjustSize() {
     SetBounds(left, Top(), w, h);
 }
 
-void TRQLinkButton::CMTextChanged(vcl::TMessage& Message) {
-    vcl::TCustomControl::Dispatch(Message);
-    AdjustSize();
-    Invalidate();
-}
-
-void TRQLinkButton::CMFontChanged(vcl::TMessage& Message) {
+void TRQLinkButton::CMTextOrFontChanged(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
     AdjustSize();
     Invalidate();

@@ -79,8 +79,7 @@ private:
     void WMSetFocus(vcl::TMessage& Message);
     void WMKillFocus(vcl::TMessage& Message);
     void WMCaptureChanged(vcl::TMessage& Message);
-    void CMTextChanged(vcl::TMessage& Message);
-    void CMFontChanged(vcl::TMessage& Message);
+    void CMTextOrFontChanged(vcl::TMessage& Message);
 
     std::wstring fLink;
     vcl::TAlignment fAlignment = vcl::taLeftJustify;

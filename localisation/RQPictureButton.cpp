@@ -23,9 +23,9 @@ void TRQPictureButton::Dispatch(vcl::TMessage& Message) {
         {vcl::CM_DIALOGCHAR, &TRQPictureButton::CMDialogChar},
         {vcl::CM_DIALOGKEY, &TRQPictureButton::CMDialogKey},
         {vcl::CM_FOCUSCHANGED, &TRQPictureButton::CMFocusChanged},
-        {WM_SETFOCUS, &TRQPictureButton::WMSetFocus},
+        {WM_SETFOCUS, &TRQPictureButton::InheritedThenRefresh},
         {WM_KILLFOCUS, &TRQPictureButton::WMKillFocus},
-        {WM_SIZE, &TRQPictureButton::WMSize},
+        {WM_SIZE, &TRQPictureButton::InheritedThenRefresh},
         {WM_MOUSELEAVE, &TRQPictureButton::WMMouseLeave},
         {WM_ERASEBKGND, &TRQPictureButton::WMEraseBkgnd},
         {WM_CAPTURECHANGED, &TRQPictureButton::WMCaptureChanged},
@@ -209,22 +209,13 @@ void TRQPictureButton::Click() {
 
 // Groups --------------------------------------------------------------------------------------------------
 
-TRQPictureButton* TRQPictureButton::FindDownButton() {
+TRQPictureButton* TRQPictureButton::FindDownButton(const TRQPictureButton* aExcept) {
     if (FGroupIndex == 0) return nullptr;
     // Without an owner the button has no partners.
-    if (!Owner()) return FDown ? this : nullptr;
+    if (!Owner()) return FDown && this != aExcept ? this : nullptr;
     for (int i = 0; i < Owner()->ComponentCount(); ++i) {
         auto* b = dynamic_cast<TRQPictureButton*>(Owner()->Components(i));
-        if (b && b->FGroupIndex == FGroupIndex && b->FDown) return b;
-    }
-    return nullptr;
-}
-
-TRQPictureButton* TRQPictureButton::FindOtherDownButton() {
-    if (FGroupIndex == 0 || !Owner()) return nullptr;
-    for (int i = 0; i < Owner()->ComponentCount(); ++i) {
-        auto* b = dynamic_cast<TRQPictureButton*>(Owner()->Components(i));
-        if (b && b != this && b->FGroupIndex == FGroupIndex && b->FDown) return b;
+        if (b && b != aExcept && b->FGroupIndex == FGroupIndex && b->FDown) return b;
     }
     return nullptr;
 }
@@ -250,7 +241,7 @@ void TRQPictureButton::ChangeDown(bool aValue) {
     DoDownChanging(FDown);
     // A handler may keep its button down, but never beside another one of its group: the button that
     // went down last keeps the place.
-    if (FDown && FindOtherDownButton()) FDown = false;
+    if (FDown && FindDownButton(this)) FDown = false;
     Refresh();
 }
 
@@ -268,7 +259,7 @@ void TRQPictureButton::SetGroupIndex(int Value) {
     if (Value == 0) {
         FDown = false;
         Refresh();
-    } else if (FDown && FindOtherDownButton()) {
+    } else if (FDown && FindDownButton(this)) {
         // A down button joining a group that has one already goes up.
         ChangeDown(false);
     } else if (!FAllowAllUp && !FindDownButton()) {
@@ -484,7 +475,7 @@ void TRQPictureButton::CMFocusChanged(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
 }
 
-void TRQPictureButton::WMSetFocus(vcl::TMessage& Message) {
+void TRQPictureButton::InheritedThenRefresh(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
     Refresh();
 }
@@ -492,10 +483,5 @@ void TRQPictureButton::WMSetFocus(vcl::TMessage& Message) {
 void TRQPictureButton::WMKillFocus(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
     CancelPress();
-    Refresh();
-}
-
-void TRQPictureButton::WMSize(vcl::TMessage& Message) {
-    vcl::TCustomControl::Dispatch(Message);
     Refresh();
 }

@@ -108,8 +108,8 @@ protected:
 private:
     void UpdatePicture();
     void PictureChanged(rtl::TPersistent* Sender);
-    TRQPictureButton* FindDownButton();
-    TRQPictureButton* FindOtherDownButton();
+    // The group's first down button in the owner's list, aExcept left out.
+    TRQPictureButton* FindDownButton(const TRQPictureButton* aExcept = nullptr);
     // The group rule behind every change of Down outside loading.
     void ChangeDown(bool aValue);
     // Enter's and Space's toggle once the key is taken.
@@ -123,9 +123,9 @@ private:
     void CMDialogChar(vcl::TMessage& Message);
     void CMDialogKey(vcl::TMessage& Message);
     void CMFocusChanged(vcl::TMessage& Message);
-    void WMSetFocus(vcl::TMessage& Message);
+    // Focus gained and a new size: the platform's handling, then the picture of the new state.
+    void InheritedThenRefresh(vcl::TMessage& Message);
     void WMKillFocus(vcl::TMessage& Message);
-    void WMSize(vcl::TMessage& Message);
     void WMMouseLeave(vcl::TMessage& Message);
     void WMEraseBkgnd(vcl::TMessage& Message);
     void WMCaptureChanged(vcl::TMessage& Message);

@@ -8,6 +8,7 @@
 #include "localisation/RQButton.h"
 #include "localisation/RQLinkButton.h"
 #include "tests/display/DisplayFixture.h"
+#include "tests/localisation/support/RecordingShell.h"
 
 namespace display {
 namespace {
@@ -63,6 +64,15 @@ protected:
         }, aWhat);
         aSteps.Add([=] { return PointerAt(*target); }, aWhat);
     }
+    // Shows the form modally while the steps run; a last step ends the loop.
+    vcl::TModalResult Run(TStepper& aSteps) {
+        aSteps.Add([&] { form->SetModalResult(vcl::mrOk); return true; }, "end");
+        aSteps.Rescue = [&] { form->SetModalResult(99); };
+        aSteps.Start();
+        const vcl::TModalResult result = form->ShowModal();
+        EXPECT_FALSE(aSteps.Failed());
+        return result;
+    }
     vcl::TForm* form = nullptr;
     TCounts counts;
 };
@@ -103,7 +113,6 @@ TEST_F(ButtonsDisplayTest, ThePointerEnteringAndLeavingRaisesHoverAndLeaveOnce) 
     button->OnMouseHover = rtl::MakeMethod<&TCounts::Hover>(&counts);
     button->OnMouseLeave = rtl::MakeMethod<&TCounts::Leave>(&counts);
     TStepper steps;
-    steps.Rescue = [&] { form->SetModalResult(99); };
     steps.Add([&] { return button->HandleAllocated() && IsWindowVisible(button->Handle()); }, "shown");
     MoveTo(steps, [&] { return POINT{CentreOf(*button).x, CentreOf(*button).y - 60}; }, "above the button");
     MoveTo(steps, [&] { return CentreOf(*button); }, "onto the button");
@@ -111,22 +120,10 @@ TEST_F(ButtonsDisplayTest, ThePointerEnteringAndLeavingRaisesHoverAndLeaveOnce) 
     MoveTo(steps, [&] { return POINT{CentreOf(*button).x + 3, CentreOf(*button).y}; }, "within the button");
     MoveTo(steps, [&] { return POINT{CentreOf(*button).x, CentreOf(*button).y - 60}; }, "off the button");
     steps.Add([&] { return counts.leaves == 1 && !button->Hovered(); }, "left");
-    steps.Add([&] {
-        EXPECT_EQ(counts.hovers, 1);
-        form->SetModalResult(vcl::mrOk);
-        return true;
-    }, "end");
-    steps.Start();
-    form->ShowModal();
-    EXPECT_FALSE(steps.Failed());
+    Run(steps);
+    EXPECT_EQ(counts.hovers, 1);
     EXPECT_EQ(counts.leaves, 1);
 }
-
-class TRecordingShell : public IRQShellOpener {
-public:
-    void OpenDocument(const std::wstring& aTarget) override { opened.push_back(aTarget); }
-    std::vector<std::wstring> opened;
-};
 
 TEST_F(ButtonsDisplayTest, ALinkOpensOnAReleaseOverItsTextOnly) {
     TRecordingShell shell;
@@ -142,7 +139,6 @@ TEST_F(ButtonsDisplayTest, ALinkOpensOnAReleaseOverItsTextOnly) {
         return link->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     };
     TStepper steps;
-    steps.Rescue = [&] { form->SetModalResult(99); };
     steps.Add([&] { return !IsRectEmpty(&link->TextRect()); }, "painted");
     MoveTo(steps, textCentre, "onto the text");
     steps.Add([&] { SendMouse(MOUSEEVENTF_LEFTDOWN); SendMouse(MOUSEEVENTF_LEFTUP); return true; }, "click");
@@ -151,14 +147,8 @@ TEST_F(ButtonsDisplayTest, ALinkOpensOnAReleaseOverItsTextOnly) {
     MoveTo(steps, [&] { return POINT{textCentre().x, textCentre().y + 60}; }, "away while pressed");
     steps.Add([&] { SendMouse(MOUSEEVENTF_LEFTUP); return true; }, "release away");
     steps.Add([&] { return GetCapture() == nullptr; }, "the press is over");
-    steps.Add([&] {
-        EXPECT_EQ(shell.opened, std::vector<std::wstring>{L"http:\\\\www.example.org"});
-        form->SetModalResult(vcl::mrOk);
-        return true;
-    }, "end");
-    steps.Start();
-    form->ShowModal();
-    EXPECT_FALSE(steps.Failed());
+    Run(steps);
+    EXPECT_EQ(shell.opened, std::vector<std::wstring>{L"http:\\\\www.example.org"});
 }
 
 }  // namespace

@@ -213,7 +213,9 @@ TEST_F(ButtonTest, GlyphAndCaptionAreArrangedByLayoutAndSpacing) {
         std::wstring text;
         button->CalcLayout(canvas.Canvas(), {0, 0, 100, 50}, g, t, text);
         EXPECT_TRUE(EqualRect(&g, &a.G)) << a.Layout << ": glyph " << g.left << "," << g.top;
-        if (*a.Caption) EXPECT_TRUE(EqualRect(&t, &a.T)) << a.Layout << ": text " << t.left << "," << t.top;
+        if (*a.Caption) {
+            EXPECT_TRUE(EqualRect(&t, &a.T)) << a.Layout << ": text " << t.left << "," << t.top;
+        }
     }
 }
 

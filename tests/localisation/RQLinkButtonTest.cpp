@@ -7,16 +7,10 @@
 
 #include "localisation/RQLinkButton.h"
 #include "platform/vcl/Forms.h"
+#include "tests/localisation/support/RecordingShell.h"
 #include "tests/localisation/support/Render.h"
 
 namespace {
-
-// Records what would be opened instead of opening it.
-class TRecordingShell : public IRQShellOpener {
-public:
-    void OpenDocument(const std::wstring& aTarget) override { opened.push_back(aTarget); }
-    std::vector<std::wstring> opened;
-};
 
 class TLinkProbe : public TRQLinkButton {
 public:
