@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "localisation/uRQGradient.h"
@@ -446,12 +447,17 @@ void TRQButton::CalcLayout(vcl::TCanvas& aCanvas, const RECT& aRect, RECT& G, RE
 
 // Glyph ---------------------------------------------------------------------------------------------------
 
+bool TRQButton::GlyphIsEmpty() const {
+    const vcl::TGraphic* g = theGlyph->Graphic();
+    return !g || g->Empty() || g->Width() == 0 || g->Height() == 0;
+}
+
 void TRQButton::GlyphChanged(rtl::TPersistent*) {
     vcl::TGraphic* g = theGlyph->Graphic();
     theDisabledGlyph->Assign(nullptr);
     theActiveGlyph->Assign(nullptr);
     theInActiveGlyph->Assign(nullptr);
-    if (!g || g->Empty() || g->Width() == 0 || g->Height() == 0) {
+    if (GlyphIsEmpty()) {
         theGlyphWidth = theGlyphHeight = 0;
     } else {
         if (theCanCalcNumGlyph && !IsLoading()) theNumGlyphs = std::clamp(g->Width() / g->Height(), 1, 4);
@@ -528,4 +534,118 @@ vcl::TBitmap& TRQButton::GlyphImage(const TRQPictureState& s) {
     }
     if (theInActiveGlyph->Empty() && !noCells) BuildInactive();
     return *theInActiveGlyph;
+}
+
+// Glyph from the action -----------------------------------------------------------------------------------
+
+void DrawImageListImage(vcl::TBitmap& aBitmap, vcl::TCustomImageList& aImages, int aIndex) {
+    aBitmap.SetPixelFormat(vcl::pf32bit);
+    aBitmap.SetAlphaFormat(vcl::afPremultiplied);
+    aBitmap.SetSize(0, 0);
+    aBitmap.SetSize(aImages.Width(), aImages.Height());
+    vcl::TCanvas& c = aBitmap.Canvas();
+    c.Brush().Style = vcl::bsSolid;
+    c.Brush().Color = vcl::clBlack;
+    c.FillRect({0, 0, aImages.Width(), aImages.Height()});
+    aImages.Draw(c, 0, 0, aIndex);
+    GdiFlush();
+}
+
+void TRQButton::SetGlyphFromImageList(vcl::TCustomImageList& aImages, int aIndex) {
+    vcl::TBitmap image;
+    DrawImageListImage(image, aImages, aIndex);
+    theGlyph->Assign(&image);
+}
+
+vcl::TControlActionLinkClass TRQButton::GetActionLinkClass() const {
+    return &vcl::CreateActionLink<TRQButtonActionLink, vcl::TControlActionLink>;
+}
+
+void TRQButton::ActionChange(vcl::TBasicAction* Sender, bool CheckDefaults) {
+    TRQPictureButton::ActionChange(Sender, CheckDefaults);
+    auto* action = dynamic_cast<vcl::TCustomAction*>(Sender);
+    auto* link = dynamic_cast<TRQButtonActionLink*>(ActionLink());
+    if (!action || !link) return;
+    const int index = action->ImageIndex();
+    link->theImageIndex = index;
+    // Only the previous action's image makes room; a glyph the button was given of its own stays.
+    if (index != -1 && link->theGlyphWasFromImage) theGlyph->Assign(nullptr);
+    if (!CheckDefaults || GroupIndex() == 0) SetGroupIndex(action->GroupIndex());
+    vcl::TCustomImageList* images = action->Images();
+    if (GlyphIsEmpty() && images && index >= 0 && index < images->Count()) SetGlyphFromImageList(*images, index);
+}
+
+bool TRQButton::IsGlyphStored() {
+    auto* link = dynamic_cast<TRQButtonActionLink*>(ActionLink());
+    return !(link && link->IsImageIndexLinked() && link->IsGlyphFromImage(link->ImageIndex()));
+}
+
+void TRQButtonActionLink::AssignClient(vcl::TComponent* AClient) {
+    vcl::TControlActionLink::AssignClient(AClient);
+    theClient = dynamic_cast<TRQButton*>(AClient);
+    if (!theClient) throw rtl::EInvalidCast(L"Invalid class typecast");
+}
+
+vcl::TCustomImageList* TRQButtonActionLink::Images() const noexcept {
+    auto* action = dynamic_cast<vcl::TCustomAction*>(Action());
+    return action ? action->Images() : nullptr;
+}
+
+void TRQButtonActionLink::SetAction(vcl::TBasicAction* Value) {
+    // Asked of the old action's images, before the link moves on.
+    theGlyphWasFromImage = !theClient->GlyphIsEmpty() && IsGlyphFromImage(theImageIndex);
+    if (auto* action = dynamic_cast<vcl::TContainedAction*>(Value)) theImageIndex = action->ImageIndex();
+    vcl::TControlActionLink::SetAction(Value);
+}
+
+bool TRQButtonActionLink::IsCheckedLinked() {
+    return vcl::TControlActionLink::IsCheckedLinked() && theClient->GroupIndex() != 0 && theClient->AllowAllUp() &&
+           theClient->Down() == ContainedAction()->Checked();
+}
+
+bool TRQButtonActionLink::IsGroupIndexLinked() {
+    return vcl::TControlActionLink::IsGroupIndexLinked() && theClient &&
+           theClient->GroupIndex() == ContainedAction()->GroupIndex();
+}
+
+bool TRQButtonActionLink::IsImageIndexLinked() {
+    return vcl::TControlActionLink::IsImageIndexLinked() && theImageIndex == ContainedAction()->ImageIndex();
+}
+
+void TRQButtonActionLink::SetChecked(bool Value) {
+    if (IsCheckedLinked()) theClient->SetDown(Value);
+}
+
+void TRQButtonActionLink::SetGroupIndex(int Value) {
+    if (IsGroupIndexLinked()) theClient->SetGroupIndex(Value);
+}
+
+void TRQButtonActionLink::SetImageIndex(int Value) {
+    if (!IsImageIndexLinked() && !theClient->GlyphIsEmpty()) return;
+    if (vcl::TCustomImageList* images = Images()) {
+        const bool fromImage = IsGlyphFromImage(theImageIndex);
+        if (Value < 0 || Value >= images->Count()) {
+            // Only the list's image goes; a glyph of the button's own stays.
+            if (fromImage) theClient->theGlyph->Assign(nullptr);
+        } else if (fromImage || theClient->GlyphIsEmpty()) {
+            theClient->SetGlyphFromImageList(*images, Value);
+        }
+    }
+    theImageIndex = Value;
+}
+
+bool TRQButtonActionLink::IsGlyphFromImage(int aImageIndex) {
+    vcl::TCustomImageList* images = Images();
+    if (!images || !theClient) return false;
+    auto* glyph = dynamic_cast<vcl::TBitmap*>(theClient->Glyph().Graphic());
+    if (!glyph || glyph->Width() != images->Width() || glyph->Height() != images->Height()) return false;
+    vcl::TBitmap image;
+    DrawImageListImage(image, *images, aImageIndex);
+    vcl::TBitmap copy;
+    copy.Assign(glyph);
+    copy.SetPixelFormat(vcl::pf32bit);
+    const size_t row = static_cast<size_t>(image.Width()) * 4;
+    for (int y = 0; y < image.Height(); ++y)
+        if (std::memcmp(image.ScanLine(y), copy.ScanLine(y), row) != 0) return false;
+    return true;
 }

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "localisation/RQPictureButton.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Picture.h"
 
 enum TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
@@ -56,7 +58,14 @@ public:
     int ModalResult() const noexcept { return theModalResult; }
     void SetModalResult(int Value) noexcept { theModalResult = Value; }
 
+    // False when the glyph is the linked action's image, which the action gives again.
+    bool IsGlyphStored();
+    // The image of the list at aIndex as the glyph.
+    void SetGlyphFromImageList(vcl::TCustomImageList& aImages, int aIndex);
+
 protected:
+    vcl::TControlActionLinkClass GetActionLinkClass() const override;
+    void ActionChange(vcl::TBasicAction* Sender, bool CheckDefaults) override;
     void Dispatch(vcl::TMessage& Message) override;
     void Loaded() override;
     void CreateWnd() override;
@@ -73,6 +82,9 @@ protected:
     virtual void PaintThemed(vcl::TPicture& aPicture, const TRQPictureState& aState);
 
 private:
+    friend class TRQButtonActionLink;
+    // No graphic, an empty one, or one without width or height.
+    bool GlyphIsEmpty() const;
     // The derived image the face shows for a state (built when first needed).
     vcl::TBitmap& GlyphImage(const TRQPictureState& aState);
     template <typename T>
@@ -122,4 +134,40 @@ private:
     HTHEME theTheme = nullptr;
     bool theRebuildOnMove = false;
     POINT theLastScreenPos{};
+};
+
+// Image aIndex of aImages drawn onto black in a 32-bit bitmap of the list's size. The pixels are the
+// premultiplied result of the drawing and are marked so.
+void DrawImageListImage(vcl::TBitmap& aBitmap, vcl::TCustomImageList& aImages, int aIndex);
+
+// Ties the button to an action: Checked drives Down, GroupIndex the group, ImageIndex the glyph, drawn
+// from the action list's images. A glyph the button was given of its own is never replaced.
+class TRQButtonActionLink : public vcl::TControlActionLink {
+public:
+    void AssignClient(vcl::TComponent* AClient) override;
+    void SetAction(vcl::TBasicAction* Value) override;
+    bool IsCheckedLinked() override;
+    bool IsGroupIndexLinked() override;
+    bool IsImageIndexLinked() override;
+    void SetChecked(bool Value) override;
+    void SetGroupIndex(int Value) override;
+    void SetImageIndex(int Value) override;
+    // True when the glyph is, pixel for pixel, image aImageIndex of the action's list.
+    virtual bool IsGlyphFromImage(int aImageIndex);
+
+    // The image index the glyph was last taken from.
+    int ImageIndex() const noexcept { return theImageIndex; }
+    // Whether the glyph was the previous action's image when the action was set.
+    bool GlyphWasFromImage() const noexcept { return theGlyphWasFromImage; }
+
+protected:
+    // The action's list's images; none without them.
+    vcl::TCustomImageList* Images() const noexcept;
+
+    TRQButton* theClient = nullptr;
+    int theImageIndex = -1;
+
+private:
+    friend class TRQButton;
+    bool theGlyphWasFromImage = false;
 };
