@@ -8,27 +8,9 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "tests/localisation/support/Strip.h"
 
 namespace {
-
-// A 16 x 16 bitmap of one straight colour at half alpha, or several side by side.
-std::unique_ptr<vcl::TBitmap> Images(std::initializer_list<COLORREF> aColours) {
-    auto bmp = std::make_unique<vcl::TBitmap>();
-    bmp->SetPixelFormat(vcl::pf32bit);
-    bmp->SetAlphaFormat(vcl::afDefined);
-    bmp->SetSize(16 * static_cast<int>(aColours.size()), 16);
-    for (int y = 0; y < 16; ++y) {
-        auto* p = static_cast<BYTE*>(bmp->ScanLine(y));
-        for (COLORREF c : aColours)
-            for (int x = 0; x < 16; ++x, p += 4) {
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-                p[3] = 128;
-            }
-    }
-    return bmp;
-}
 
 class ButtonActionLinkTest : public testing::Test {
 protected:
@@ -38,7 +20,7 @@ protected:
         button = new TRQButton(form);
         button->SetParent(form);
         images = new vcl::TCustomImageList(form);
-        images->Add(*Images({RGB(255, 0, 0), RGB(0, 0, 255)}));
+        images->Add(*Strip(16, {RGB(255, 0, 0), RGB(0, 0, 255)}, 128));
         list = new vcl::TActionList(form);
         list->SetImages(images);
         first = Action(0);
@@ -88,7 +70,7 @@ TEST_F(ButtonActionLinkTest, TheActionsImageIsTheGlyphOfAButtonWithoutOneAndFoll
 }
 
 TEST_F(ButtonActionLinkTest, AGlyphOfTheButtonsOwnStaysWhateverTheActionsImage) {
-    auto own = Images({RGB(0, 255, 0)});
+    auto own = Strip(16, {RGB(0, 255, 0)}, 128);
     button->SetGlyph(own.get());
     button->SetAction(first);
     auto* glyph = dynamic_cast<vcl::TBitmap*>(button->Glyph().Graphic());

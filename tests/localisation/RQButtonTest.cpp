@@ -13,6 +13,7 @@
 #include "localisation/uRQUxTheme.h"
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/Render.h"
+#include "tests/localisation/support/Strip.h"
 
 namespace {
 
@@ -22,26 +23,6 @@ public:
     using TRQButton::CalcLayout;
     using TRQButton::KeyDown;
 };
-
-// A strip of cells of one straight colour each, opaque unless an alpha is given.
-std::unique_ptr<vcl::TBitmap> Strip(int aCell, std::initializer_list<COLORREF> aColours, BYTE aAlpha = 255,
-                                    vcl::TAlphaFormat aFormat = vcl::afDefined) {
-    auto bmp = std::make_unique<vcl::TBitmap>();
-    bmp->SetPixelFormat(vcl::pf32bit);
-    bmp->SetAlphaFormat(aFormat);
-    bmp->SetSize(aCell * static_cast<int>(aColours.size()), aCell);
-    for (int y = 0; y < aCell; ++y) {
-        auto* p = static_cast<BYTE*>(bmp->ScanLine(y));
-        for (COLORREF c : aColours)
-            for (int x = 0; x < aCell; ++x, p += 4) {
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-                p[3] = aAlpha;
-            }
-    }
-    return bmp;
-}
 
 constexpr COLORREF kFace = RGB(200, 180, 160);
 constexpr COLORREF kGlyph = RGB(40, 120, 220);
