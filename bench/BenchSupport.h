@@ -1,6 +1,8 @@
 #pragma once
-// What the benchmark programs share: a read-only stream over bytes, and the program's body run with
-// its failure printed.
+// What the benchmark programs share: a read-only stream over bytes, the program's body run with its
+// failure printed, and handling what the windows of a timed step left in the queue.
+#include <windows.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -26,4 +28,13 @@ int RunBench(F&& Body) {
         std::fprintf(stderr, "failed: %s\n", e.what());
     }
     return 1;
+}
+
+// Handles the messages waiting in the thread's queue, then returns.
+inline void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "bench/BenchPump.h"
+#include "bench/BenchSupport.h"
 #include "localisation/RQButton.h"
 #include "localisation/uRQUxTheme.h"
 #include "platform/vcl/Forms.h"
@@ -109,11 +109,13 @@ void Report(const char* aFaces) {
 
 int wmain() {
     vcl::InitializeVcl();
-    Report("classic");
-    uRQUxTheme::InitializeThemeUnit();
-    if (uRQUxTheme::ThemesInUse()) Report("themed");
-    uRQUxTheme::FinalizeThemeUnit();
+    const int result = RunBench([] {
+        Report("classic");
+        uRQUxTheme::InitializeThemeUnit();
+        if (uRQUxTheme::ThemesInUse()) Report("themed");
+        uRQUxTheme::FinalizeThemeUnit();
+    });
     vcl::ReleaseWindows();
     vcl::FinalizeVcl();
-    return 0;
+    return result;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
-#include "bench/BenchPump.h"
+#include "bench/BenchSupport.h"
 #include "foundation/uVsAutoScalingForm.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
