@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
 #include "images/VsImages.h"
 #include "images/uVsPngImage.h"
 #include "images/uVsPngImageData.h"
@@ -38,13 +39,6 @@ constexpr int kRuns = 5;
 constexpr int kCorpusRounds = 20;
 
 using Bytes = std::vector<uint8_t>;
-
-// A read-only stream over bytes held elsewhere, so that a file is held once.
-class TBytesStream : public rtl::TCustomMemoryStream {
-public:
-    TBytesStream(const void* data, int64_t size) { SetPointer(data, size); }
-    explicit TBytesStream(const Bytes& b) : TBytesStream(b.data(), int64_t(b.size())) {}
-};
 
 void PutBE32(Bytes& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
@@ -327,7 +321,7 @@ int wmain(int argc, wchar_t** argv) {
     // One part alone when it is named, for profiling.
     const std::wstring only = argc > 2 ? argv[2] : L"";
     auto runs = [&](const wchar_t* part) { return only.empty() || only == part; };
-    try {
+    return RunBench([&] {
         InitializeImagesLibrary();
         if (only.empty()) ReportMemory(MakePng(4096, 4096, 6).file);
         if (runs(L"rgba")) ReportLarge("RGBA 8-bit", 4096, 4096, 6);
@@ -346,11 +340,5 @@ int wmain(int argc, wchar_t** argv) {
             }
         }
         FinalizeImagesLibrary();
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "failed: %s: %s\n", e.ClassName().c_str(), e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
-    }
-    return 1;
+    });
 }
