@@ -29,6 +29,14 @@ inline constexpr std::array<std::wstring_view, 5> DefaultStateNames = {L"Edit", 
                                                                        L"Please wait..."};
 
 using TRQWStateIndices = std::array<int32_t, 5>;
+
+// How a control keeps one translated text: its caption id (-1: not translated), the untranslated text
+// and the suffix shown after the translation.
+struct TRQWCaptionData {
+    int32_t Id = -1;
+    std::wstring DefText;
+    std::wstring Suffix;
+};
 using TRQWExceptionEvent = vcl::TExceptionEvent;
 
 // The language-bound panel carries this mark, so the manager can address it: the panel does not

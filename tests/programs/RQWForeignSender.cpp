@@ -1,0 +1,48 @@
+// Started by the tests as another process: hands the windows named on its command line the library's
+// messages with addresses of its choosing, sent and posted, and checks what the windows answer.
+// Exit code 0: every address message was answered 0 and the pointer-free query as a language-aware
+// control answers it; 1: bad arguments; 2: a window did not answer in time; 3: a wrong answer.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+constexpr UINT kGetKeyText = 0x0502, kSetCaption = 0x0509, kGetManager = 0x0510, kQueryAware = 0x0508;
+// Addresses that mean nothing in the other process, or point at whatever lies there.
+constexpr ULONG_PTR kAddresses[] = {0x10, 0x7FFE0000, 0xDEADBEEF};
+
+int Send(HWND aWindow, UINT aMsg, WPARAM aW, LPARAM aL, LRESULT aExpected) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(aWindow, aMsg, aW, aL, SMTO_ABORTIFHUNG, 10000, &answer)) {
+        std::fwprintf(stderr, L"no answer to 0x%04X\n", aMsg);
+        return 2;
+    }
+    if (static_cast<LRESULT>(answer) != aExpected) {
+        std::fwprintf(stderr, L"0x%04X answered %ld, not %ld\n", aMsg, static_cast<long>(answer),
+                      static_cast<long>(aExpected));
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 1;
+    for (int i = 1; i < argc; ++i) {
+        auto window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::wcstoull(argv[i], nullptr, 10)));
+        if (!IsWindow(window)) return 1;
+        for (ULONG_PTR address : kAddresses) {
+            if (int r = Send(window, kGetKeyText, 0, static_cast<LPARAM>(address), 0)) return r;
+            PostMessageW(window, kGetKeyText, 0, static_cast<LPARAM>(address));
+            for (UINT msg = kSetCaption; msg <= kGetManager; ++msg) {
+                if (int r = Send(window, msg, address, static_cast<LPARAM>(address), 0)) return r;
+                PostMessageW(window, msg, address, static_cast<LPARAM>(address));
+            }
+        }
+        if (int r = Send(window, kQueryAware, 0, 0, kQueryAware)) return r;
+    }
+    return 0;
+}
