@@ -172,31 +172,6 @@ int TRQWCustomLangPanel::Inset() const noexcept {
     return FBorderWidth + BevelSize(FBevelOuter, FBevelWidth) + BevelSize(FBevelInner, FBevelWidth);
 }
 
-void TRQWCustomLangPanel::LayoutChanged() {
-    Realign();
-    Invalidate();
-}
-
-void TRQWCustomLangPanel::SetBevelInner(TBevelCut Value) {
-    FBevelInner = Value;
-    LayoutChanged();
-}
-
-void TRQWCustomLangPanel::SetBevelOuter(TBevelCut Value) {
-    FBevelOuter = Value;
-    LayoutChanged();
-}
-
-void TRQWCustomLangPanel::SetBevelWidth(int Value) {
-    FBevelWidth = Value;
-    LayoutChanged();
-}
-
-void TRQWCustomLangPanel::SetBorderWidth(int Value) {
-    FBorderWidth = Value;
-    LayoutChanged();
-}
-
 void TRQWCustomLangPanel::SetBorderStyle(TPanelBorderStyle Value) {
     if (Value == FBorderStyle) return;
     FBorderStyle = Value;

@@ -36,13 +36,13 @@ public:
     bool StateChanging() const noexcept { return fStateChanging; }
 
     TBevelCut BevelInner() const noexcept { return FBevelInner; }
-    void SetBevelInner(TBevelCut Value);
+    void SetBevelInner(TBevelCut Value) { SetInset(FBevelInner, Value); }
     TBevelCut BevelOuter() const noexcept { return FBevelOuter; }
-    void SetBevelOuter(TBevelCut Value);
+    void SetBevelOuter(TBevelCut Value) { SetInset(FBevelOuter, Value); }
     int BevelWidth() const noexcept { return FBevelWidth; }
-    void SetBevelWidth(int Value);
+    void SetBevelWidth(int Value) { SetInset(FBevelWidth, Value); }
     int BorderWidth() const noexcept { return FBorderWidth; }
-    void SetBorderWidth(int Value);
+    void SetBorderWidth(int Value) { SetInset(FBorderWidth, Value); }
     TPanelBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
     void SetBorderStyle(TPanelBorderStyle Value);
     bool FullRepaint() const noexcept { return FFullRepaint; }
@@ -92,7 +92,13 @@ private:
     void WMRQWUpdateLanguage(vcl::TMessage& Message);
     // Border width plus the width of each bevel that is drawn.
     int Inset() const noexcept;
-    void LayoutChanged();
+    // Stored without comparing; the children are aligned again and the panel repainted.
+    template <typename T>
+    void SetInset(T& aField, T aValue) {
+        aField = aValue;
+        Realign();
+        Invalidate();
+    }
     vcl::TKeyEvent KeyHook() noexcept;
 
     TRQWLangManager* fRQWMain = nullptr;
