@@ -2,6 +2,7 @@
 
 #include "images/uVsGIFExtensions.h"
 #include "images/uVsGIFImage.h"
+#include "images/uVsGIFRenderer.h"
 #include "images/uVsGraphicsHelper.h"
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngImage.h"
@@ -15,8 +16,8 @@ void RegisterPngFormat() {
     vcl::TPicture::RegisterFileFormat(L"PNG", L"Vs Portable Network Graphics", TVsPngImage::StaticClass());
 }
 void UnregisterPngFormat() { vcl::TPicture::UnregisterGraphicClass(TVsPngImage::StaticClass()); }
-// The GIF extension registries and the blending library are made or loaded on first use;
-// shut-down frees them.
+// The GIF extension registries, the blending library and the animation clock's library are made
+// or loaded on first use; shut-down frees them.
 void StartOnFirstUse() {}
 
 // Stopped in reverse: the GIF extension registries are freed before the GIF class is unregistered.
@@ -27,6 +28,7 @@ constexpr rtl::TUnit kUnits[] = {
     {RegisterGIFImage, UnregisterGIFImage},
     {StartOnFirstUse, FreeGIFExtensionRegistries},
     {StartOnFirstUse, TVsGraphicsHelper::UnloadLibrary},
+    {StartOnFirstUse, FreeGIFClockLibrary},
 };
 
 // Start-ups nest: only the last shut-down removes the registrations.

@@ -69,7 +69,11 @@ TVsGIFFrame::TVsGIFFrame(TVsGIFImage* GIFImage) : TVsGIFItem(GIFImage), FColorMa
 }
 
 TVsGIFFrame::~TVsGIFFrame() {
-    if (FImage) FImage->Images().Remove(this);
+    if (FImage) {
+        // An animation may show this frame: its renderer goes first.
+        FImage->StopDraw();
+        FImage->Images().Remove(this);
+    }
     FExtensions.Clear();
     FGCE = nullptr;
 }

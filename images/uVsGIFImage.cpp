@@ -286,7 +286,16 @@ void TVsGIFImage::ResumeDraw() {
     FSuspendedAnimation = false;
 }
 
-std::unique_ptr<TVsGIFCustomRenderer> TVsGIFImage::CreateRenderer() { return nullptr; }
+TVsGIFAnimationClock& TVsGIFImage::AnimationClock() { return GIFSystemClock(); }
+
+std::unique_ptr<TVsGIFCustomRenderer> TVsGIFImage::CreateRenderer() {
+    auto renderer = std::make_unique<TVsGIFRenderer>(this, AnimationClock());
+    renderer->SetSpeed(FAnimationSpeed);
+    renderer->SetTransparent(Transparent());
+    renderer->SetBackgroundColor(EffectiveBackgroundColor());
+    renderer->SetAnimate(FAnimate);
+    return renderer;
+}
 
 vcl::TColor TVsGIFImage::EffectiveBackgroundColor() {
     vcl::TColor color;

@@ -18,6 +18,7 @@ namespace gr32 {
 class TBitmap32;
 }
 class TVsGIFCustomRenderer;
+class TVsGIFAnimationClock;
 
 enum TVsGIFAnimationLoop : uint8_t { glDisabled, glEnabled, glContinously };
 enum TVsGIFDithering : uint8_t { gdDisabled, gdEnabled, gdAuto };
@@ -132,7 +133,8 @@ public:
     void StopDraw();
     void SuspendDraw();
     void ResumeDraw();
-    // The renderer of the first animated draw; none while the picture has no renderer class.
+    // The renderer of the first animated draw, with the picture's speed, transparency, background
+    // colour and animation, on the picture's animation clock.
     virtual std::unique_ptr<TVsGIFCustomRenderer> CreateRenderer();
     vcl::TColor EffectiveBackgroundColor();
 
@@ -178,6 +180,8 @@ public:
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
+    // What the renderers of the picture time their frames with.
+    virtual TVsGIFAnimationClock& AnimationClock();
     // Frame 0 alone, or the renderer for an animation; nothing while the picture is drawing already.
     void Draw(vcl::TCanvas& ACanvas, const RECT& Rect) override;
 
