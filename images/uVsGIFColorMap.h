@@ -22,6 +22,9 @@ struct TVsGIFColorUsage {
 using TVsGIFColorRemap = std::array<uint8_t, 256>;
 
 class TVsGIFColorMap : public rtl::TPersistent {
+    // Marks the merged map it imports as optimised.
+    friend class TVsGIFColorMapOptimizer;
+
 public:
     static constexpr int MaxColors = 256;
 

@@ -21,10 +21,6 @@ int NextBlockByte(rtl::TStream& Stream) {
     return b;
 }
 
-uint8_t Percent(int64_t Part, int64_t Whole) {
-    return Whole > 0 ? uint8_t(std::clamp<int64_t>((Part * 100 + Whole / 2) / Whole, 0, 100)) : 0;
-}
-
 // Sets a flag for its lifetime, also when an exception passes.
 class FlagScope {
 public:
@@ -76,7 +72,7 @@ void UnregisterGIFImage() noexcept {
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
     for (int i = 0; i < Count(); ++i) {
         Items(i)->SaveToStream(Stream);
-        FImage->Progress(this, vcl::psRunning, Percent(i + 1, Count()), false, RECT{}, L"Saving");
+        FImage->Progress(this, vcl::psRunning, GIFPercent(i + 1, Count()), false, RECT{}, L"Saving");
     }
 }
 
@@ -90,7 +86,7 @@ void TVsGIFFrameList::LoadFromStream(rtl::TStream& Stream) {
             break;
         }
         TVsGIFFrame* frame = MakeFrame(FImage, [&](TVsGIFFrame& f) { f.LoadFromStream(Stream); });
-        FImage->Progress(this, vcl::psRunning, Percent(Stream.Position(), Stream.Size()), GIFRenderWhileLoading,
+        FImage->Progress(this, vcl::psRunning, GIFPercent(Stream.Position(), Stream.Size()), GIFRenderWhileLoading,
                          RECT{}, L"Loading");
         if (frame->Empty() && frame->Extensions().Count() == 0) delete frame;
         b = NextBlockByte(Stream);
@@ -457,6 +453,11 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
     Progress(this, vcl::psEnding, 100, true, RECT{}, L"Saving");
 }
 
+void TVsGIFImage::WriteData(rtl::TStream& Stream) {
+    if (GIFOptimizeOnStore) Optimize(GIFAllOptimizeOptions);
+    vcl::TGraphic::WriteData(Stream);
+}
+
 void TVsGIFImage::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) {
     if (!AData) AData = GetClipboardData(AFormat);
     if (AData && AFormat == CF_GIF()) {
@@ -547,7 +548,7 @@ void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
             const int n = gif->FImages.Count();
             for (int i = 0; i < n; ++i) {
                 Add(gif->FImages.Frames(i));
-                Progress(this, vcl::psRunning, Percent(i + 1, n), false, RECT{}, L"Copying");
+                Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
             }
         } catch (...) {
             Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");

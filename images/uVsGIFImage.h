@@ -22,6 +22,14 @@ class TVsGIFAnimationClock;
 
 enum TVsGIFAnimationLoop : uint8_t { glDisabled, glEnabled, glContinously };
 enum TVsGIFDithering : uint8_t { gdDisabled, gdEnabled, gdAuto };
+enum TVsGIFOptimizeOption : uint8_t { ooCrop, ooMerge, ooCleanup, ooColorMap };
+// A set of options: bit n for ordinal n.
+using TVsGIFOptimizeOptions = uint8_t;
+template <class... Options>
+constexpr TVsGIFOptimizeOptions GIFOptimizeOptions(Options... options) noexcept {
+    return TVsGIFOptimizeOptions(((1u << options) | ... | 0u));
+}
+inline constexpr TVsGIFOptimizeOptions GIFAllOptimizeOptions = GIFOptimizeOptions(ooCrop, ooMerge, ooCleanup, ooColorMap);
 
 // Settings of a new picture.
 inline constexpr bool GIFDefaultAnimate = false;
@@ -31,6 +39,8 @@ inline constexpr TVsColorReduction GIFDefaultColorReduction = rmQuantize;
 inline constexpr int GIFDefaultReductionBits = 8;
 inline constexpr TVsDitherMode GIFDefaultDitherMode = dmFloydSteinberg;
 inline constexpr int GIFDefaultAnimationSpeed = 100;
+// Pictures stored with their owner's form data are optimised first.
+inline constexpr bool GIFOptimizeOnStore = false;
 
 // The clipboard format "Vs GIF Image" (0 until the image units have started).
 uint16_t CF_GIF() noexcept;
@@ -158,6 +168,12 @@ public:
     bool GetBitmap32(int aIndex, vcl::TBitmap& aBitmap);
     bool GetBitmap32(int aIndex, gr32::TBitmap32& aBitmap);
 
+    // Removes redundant frames, blocks and settings and optimises the colour maps one by one; the
+    // picture keeps what was done before a step that fails. Nothing for a picture without frames.
+    void Optimize(TVsGIFOptimizeOptions Options);
+    // Merges the colours of every map in use into one global map of at most 256 entries.
+    void OptimizeColorMap();
+
     // A stream that fails to load is set back to where it started; what was read stays.
     void LoadFromStream(rtl::TStream& Stream) override;
     // "Cannot save empty GIF" without frames; Modified is false afterwards.
@@ -180,6 +196,8 @@ public:
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
+    // Optimised first when pictures are optimised on storing.
+    void WriteData(rtl::TStream& Stream) override;
     // What the renderers of the picture time their frames with.
     virtual TVsGIFAnimationClock& AnimationClock();
     // Frame 0 alone, or the renderer for an animation; nothing while the picture is drawing already.

@@ -30,6 +30,10 @@ int ReadByteOrEnd(rtl::TStream& Stream) {
     return Stream.Read(&b, 1) == 1 ? b : -1;
 }
 
+uint8_t GIFPercent(int64_t Part, int64_t Whole) noexcept {
+    return Whole > 0 ? uint8_t(std::clamp<int64_t>((Part * 100 + Whole / 2) / Whole, 0, 100)) : 0;
+}
+
 int64_t BytesLeft(rtl::TStream& Stream) { return std::max<int64_t>(0, Stream.Size() - Stream.Position()); }
 
 void SkipSubBlocks(rtl::TStream& Stream) {

@@ -121,6 +121,8 @@ void WriteByte(rtl::TStream& Stream, uint8_t Value);
 uint8_t ReadByte(rtl::TStream& Stream);
 // One byte, or -1 at the end of the stream.
 int ReadByteOrEnd(rtl::TStream& Stream);
+// Part of Whole in per cent, rounded and kept within 0 to 100 (0 for nothing to do).
+uint8_t GIFPercent(int64_t Part, int64_t Whole) noexcept;
 // Bytes between the position and the end of the stream (never below 0).
 int64_t BytesLeft(rtl::TStream& Stream);
 

@@ -41,6 +41,7 @@ RTL_EXCEPTION_CLASS(EAbort, Exception);
 RTL_EXCEPTION_CLASS(EConvertError, Exception);
 RTL_EXCEPTION_CLASS(EArgumentException, Exception);
 RTL_EXCEPTION_CLASS(EListError, Exception);
+RTL_EXCEPTION_CLASS(ERangeError, Exception);
 RTL_EXCEPTION_CLASS(EOutOfResources, Exception);
 RTL_EXCEPTION_CLASS(EOutOfMemory, Exception);
 RTL_EXCEPTION_CLASS(EInvalidOperation, Exception);

@@ -1,12 +1,15 @@
 // Every corpus file re-encoded and decoded again gives its indices; and cut short, with bytes
 // flipped, with hostile lengths and code sizes, every load ends in frames or a GIF error, the
-// frames' memory bounded by the file, and what loads can be written and read back.
+// frames' memory bounded by the file, what loads plays as an animation, is optimised and merges
+// its colour maps (or fails with a GIF error), and can be written and read back.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "images/uVsGIFCodec.h"
+#include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifTestCodec.h"
+#include "tests/images/support/PngSurface.h"
 #include "tests/support/HeapCheck.h"
 
 using namespace giftest;
@@ -120,6 +123,28 @@ std::vector<Mutant> Mutants(const Bytes& file) {
 
 bool IsGIFError(const std::string& error) { return error.rfind("EVsGIFException:", 0) == 0; }
 
+// The picture the bytes load as, played through on a driven clock (drawn, each frame stepped to),
+// then optimised with every option and its maps merged. Gives the error that ended it, if any.
+std::optional<std::string> PlayAndOptimize(const Bytes& file) {
+    DrivenClock clock;
+    DrivenImage image(clock);
+    try {
+        BytesStream stream(file);
+        image.LoadFromStream(stream);
+        image.SetAnimate(true);
+        pngtest::Surface surface(16, 16);
+        const RECT rect{0, 0, 16, 16};
+        surface.Canvas().StretchDraw(rect, image);
+        for (int i = 0; i <= image.Images().Count() && clock.Fire(); ++i) surface.Canvas().StretchDraw(rect, image);
+        image.Optimize(GIFAllOptimizeOptions);
+        image.OptimizeColorMap();
+        surface.Canvas().StretchDraw(rect, image);
+    } catch (const rtl::Exception& e) {
+        return e.ClassName() + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
 class GifMutation : public ::testing::TestWithParam<std::wstring> {};
 
 TEST_P(GifMutation, EndsInFramesOrAGIFError) {
@@ -143,6 +168,9 @@ TEST_P(GifMutation, EndsInFramesOrAGIFError) {
         // A byte of codes yields at most 8 codes of at most 4096 pixels.
         EXPECT_LE(pixels, uint64_t(m.file.size()) * 8 * 4096);
         if (loaded.error || loaded.image->Empty()) continue;
+        if (const auto error = PlayAndOptimize(m.file)) {
+            EXPECT_TRUE(IsGIFError(*error)) << *error;
+        }
         // What loaded is written as a file that reads back to the same indices, or refused with a GIF error.
         Bytes saved;
         try {
