@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 
 #include "images/uVsGIFExtensions.h"
 #include "tests/images/support/ExpectError.h"
@@ -27,9 +26,11 @@ struct Reported {
 struct ProgressLog {
     std::vector<Reported> calls;
     int changes = 0;
+    size_t abortAt = 0;  // the call that raises, 0 for none
     void Progress(rtl::TPersistent*, vcl::TProgressStage Stage, uint8_t PercentDone, bool, const RECT&,
                   const std::wstring& Msg) {
         calls.push_back({Stage, PercentDone, Msg});
+        if (Stage == vcl::psRunning && calls.size() == abortAt) throw rtl::EAbort(L"stopped");
     }
     void Changed(rtl::TPersistent*) { ++changes; }
     void Watch(TVsGIFImage& image) {
@@ -341,18 +342,9 @@ TEST(GifOptimize, AStepThatFailsEndsTheProgressAtZeroAndKeepsWhatWasDone) {
         Comment(f);
     }
     // Stops after the second cleanup has done the last frame.
-    struct Aborting {
-        std::vector<Reported> calls;
-        int changes = 0;
-        void Progress(rtl::TPersistent*, vcl::TProgressStage Stage, uint8_t PercentDone, bool, const RECT&,
-                      const std::wstring& Msg) {
-            calls.push_back({Stage, PercentDone, Msg});
-            if (Stage == vcl::psRunning && calls.size() == 5) throw rtl::EAbort(L"stopped");
-        }
-        void Changed(rtl::TPersistent*) { ++changes; }
-    } log;
-    image.OnProgress = rtl::MakeMethod<&Aborting::Progress>(&log);
-    image.OnChange = rtl::MakeMethod<&Aborting::Changed>(&log);
+    ProgressLog log;
+    log.abortAt = 5;
+    log.Watch(image);
     pngtest::ExpectError<rtl::EAbort>([&] { image.Optimize(GIFOptimizeOptions(ooCleanup)); }, L"stopped");
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(1)), 0) << "done before the failure";
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(0)), 1);
@@ -500,21 +492,6 @@ INSTANTIATE_TEST_SUITE_P(Table, GifOptimizeManyColours, ::testing::Values(false,
 // ---------------------------------------------------------------------------------------------------------
 // The corpus
 
-const std::set<std::string> differentFrames = {"app_size7.gif", "left_width_overflow.gif", "ext_only_frames.gif",
-                                               "truncated_in_frame2.gif"};
-
-std::vector<std::string> ComposedFiles() {
-    std::vector<std::string> names;
-    for (const auto& [name, ref] : CompositeReference())
-        if (ref.status.empty() && !differentFrames.contains(name)) names.push_back(name);
-    return names;
-}
-
-uint64_t Hash(const gr32::TBitmap32& b) {
-    if (b.Empty()) return Fnv1a64(nullptr, 0);
-    return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);
-}
-
 struct CorpusCase {
     std::string file;
     bool mergeMaps;  // OptimizeColorMap after Optimize
@@ -554,7 +531,7 @@ TEST_P(GifOptimizeCorpus, ComposesFrameByFrameAsBeforeWithNoMoreBytes) {
 
 std::vector<CorpusCase> CorpusCases() {
     std::vector<CorpusCase> cases;
-    for (const std::string& name : ComposedFiles())
+    for (const std::string& name : ComposedCorpusFiles())
         for (bool merge : {false, true}) cases.push_back({name, merge});
     return cases;
 }

@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 
 #include "images/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/ExpectError.h"
-#include "tests/images/support/GifTestCodec.h"
+#include "tests/images/support/GifPictureFixture.h"
 
 using namespace giftest;
 
 namespace {
 
-uint64_t Hash(const gr32::TBitmap32& b) {
-    if (b.Empty()) return Fnv1a64(nullptr, 0);
-    return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);
-}
-
+// The 32-bit bitmap's hash, and the platform bitmap's.
+using giftest::Hash;
 uint64_t Hash(vcl::TBitmap& b) {
     Bytes rows;
     for (int y = 0; y < b.Height(); ++y) {
@@ -28,22 +24,6 @@ uint64_t Hash(vcl::TBitmap& b) {
         rows.insert(rows.end(), row, row + size_t(b.Width()) * 4);
     }
     return Fnv1a64(rows.data(), rows.size());
-}
-
-// Files whose frames the picture holds otherwise than giflib: their reading is tested in
-// GifCorpusTest, their composition would compare different frames.
-const std::set<std::string> differentFrames = {
-    "app_size7.gif",            // the load ends with an error
-    "left_width_overflow.gif",  // the load ends with an error
-    "ext_only_frames.gif",      // extensions without an image are frames of their own here
-    "truncated_in_frame2.gif",  // the cut frame is kept here; giflib's copy ends before it
-};
-
-std::vector<std::string> ComposedFiles() {
-    std::vector<std::string> names;
-    for (const auto& [name, ref] : CompositeReference())
-        if (ref.status.empty() && !differentFrames.contains(name)) names.push_back(name);
-    return names;
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
@@ -90,7 +70,7 @@ TEST_P(GifPictureCorpus, FramesAndTheirCompositionMatchTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()), TestName);
 
 TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) {
     for (const char* name : {"no_colour_table.gif", "screen_65535.gif"}) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 
 #include "images/uVsGIFExtensions.h"
 #include "platform/vcl/Forms.h"
@@ -369,18 +368,13 @@ TEST(GifRendererLifetime, SuspendingStopsTheTimerAndResumingStartsItUnlessHalted
     EXPECT_EQ(p.Row(), (std::vector<uint32_t>{R, G}));
 }
 
-// Files whose frames the picture holds otherwise than giflib (see the picture's corpus test), and
-// files with a frame without graphic control before their last: after such a frame the picture's
-// composition clears the screen, where the renderer keeps the frame.
-const std::set<std::string> notPlayed = {"app_size7.gif", "left_width_overflow.gif", "ext_only_frames.gif",
-                                         "truncated_in_frame2.gif"};
-
+// Files with a frame without graphic control before their last are left out: after such a
+// frame the picture's composition clears the screen, where the renderer keeps the frame.
 std::vector<std::string> Animations() {
     std::vector<std::string> names;
-    for (const auto& [name, ref] : CompositeReference()) {
-        if (!ref.status.empty() || ref.frames < 2 || notPlayed.contains(name)) continue;
+    for (const std::string& name : ComposedCorpusFiles()) {
         const RefFile& read = Reference().at(name);
-        bool controlled = true;
+        bool controlled = read.images.size() > 1;
         for (size_t k = 0; k + 1 < read.images.size(); ++k) controlled = controlled && read.images[k].hasGce;
         if (controlled) names.push_back(name);
     }

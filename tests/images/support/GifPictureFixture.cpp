@@ -31,4 +31,9 @@ std::vector<uint32_t> Pixels(const gr32::TBitmap32& b) {
     return out;
 }
 
+uint64_t Hash(const gr32::TBitmap32& b) {
+    if (b.Empty()) return Fnv1a64(nullptr, 0);
+    return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);
+}
+
 }  // namespace giftest

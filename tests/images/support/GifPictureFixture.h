@@ -26,5 +26,7 @@ inline uint32_t Opaque(vcl::TColor c) {
 inline constexpr uint32_t Clear = 0;
 // Every pixel, row by row.
 std::vector<uint32_t> Pixels(const gr32::TBitmap32& b);
+// The FNV-1a hash of the pixels, as the composed reference gives it.
+uint64_t Hash(const gr32::TBitmap32& b);
 
 }  // namespace giftest

@@ -264,6 +264,23 @@ const std::map<std::string, RefComposite>& CompositeReference() {
     return files;
 }
 
+std::vector<std::string> ComposedCorpusFiles() {
+    // Held otherwise than giflib holds them (their reading is tested in GifCorpusTest): composing
+    // them would compare different frames.
+    static const char* const differentFrames[] = {
+        "app_size7.gif",            // the load ends with an error
+        "left_width_overflow.gif",  // the load ends with an error
+        "ext_only_frames.gif",      // extensions without an image are frames of their own here
+        "truncated_in_frame2.gif",  // the cut frame is kept here; giflib's copy ends before it
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, ref] : CompositeReference())
+        if (ref.status.empty() && std::find(std::begin(differentFrames), std::end(differentFrames), name) ==
+                                      std::end(differentFrames))
+            names.push_back(name);
+    return names;
+}
+
 const std::map<std::string, RefFile>& Reference() {
     static const std::map<std::string, RefFile> files = ParseReference();
     return files;

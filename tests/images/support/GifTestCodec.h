@@ -87,6 +87,8 @@ struct RefComposite {
     std::vector<uint64_t> hashes;  // FNV-1a of each screen's 32-bit pixels
 };
 const std::map<std::string, RefComposite>& CompositeReference();
+// The composed files whose frames the picture holds as giflib does (in the order of the reference).
+std::vector<std::string> ComposedCorpusFiles();
 
 // One warning as the picture received it.
 struct Warned {
