@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
-"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_gif_picture bench_export_plan bench_timestamp_sleep bench_forms \
+"$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_gif_picture bench_gif_animation bench_export_plan bench_timestamp_sleep bench_forms \
     bench_buttons bench_plugin_start bench_message_boxes bench_trivial TorvelPlugin >/dev/null
 # Forms are timed on a real display: Wine's X11 driver on a private Xvfb.
 "$root/scripts/xvfb.sh" start "$build"
@@ -16,6 +16,7 @@ cd "$build"
 "$root/scripts/wine-exec.sh" bench/bench_png_draw.exe
 "$root/scripts/wine-exec.sh" bench/bench_gif_codec.exe "Z:$root/tests/data/gif/photo_640x480.gif"
 "$root/scripts/wine-exec.sh" bench/bench_gif_picture.exe
+"$root/scripts/wine-exec.sh" bench/bench_gif_animation.exe
 "$root/scripts/wine-exec.sh" bench/bench_timestamp_sleep.exe
 mkdir -p out
 "$root/scripts/wine-exec.sh" bench/bench_export_plan.exe Torvel.plg out
