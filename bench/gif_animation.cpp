@@ -37,8 +37,7 @@ void RunMessagesFor(double seconds) {
     const double end = Now() + seconds;
     for (double now = Now(); now < end; now = Now()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD((end - now) * 1000) + 1, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Pump();
     }
 }
 
