@@ -123,26 +123,17 @@ void TVsGIFCustomRenderer::DoNextFrame() {
     // Frames without image data are stepped over. Coming round to the frame shown, or going round
     // once without finding image data at all, leaves nothing to step to: the animation halts
     // rather than turning round the empty frames at every tick.
-    bool halt = false;
-    for (int stepped = 1; !halt; ++stepped) {
+    for (int stepped = 1;; ++stepped) {
         if (FFrameIndex < count - 1) {
             DoSetFrameIndex(FFrameIndex + 1);
         } else {
             ++FLoopCount;
-            if (FLoopMax != 0 && FLoopCount >= FLoopMax) {
-                halt = true;
-                break;
-            }
+            if (FLoopMax != 0 && FLoopCount >= FLoopMax) break;
             DoSetFrameIndex(0);
             DoLoop();
         }
-        if (FFrameIndex == first) {
-            halt = true;
-        } else if (!FFrame->Empty()) {
-            return;
-        } else {
-            halt = stepped > count;
-        }
+        if (FFrameIndex == first || stepped > count) break;
+        if (!FFrame->Empty()) return;
     }
     HaltAnimation();
     // The last frame shown stays current.
