@@ -308,9 +308,17 @@ void TForm::Close() {
 
 void TForm::CloseModal() {
     TCloseAction action = caNone;
-    if (CloseQuery()) {
+    try {
+        if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+        }
+    } catch (...) {
+        // Close rules that raise are reported, and the form closes all the same: a modal form that
+        // raised again on every close would keep its user in it for good.
+        if (Application) Application->HandleException(this);
+        else crash::HandleException();
         action = caHide;
-        DoClose(action);
     }
     if (action == caNone) modalResult_ = mrNone;
 }

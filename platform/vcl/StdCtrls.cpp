@@ -78,6 +78,11 @@ void TCustomLabel::Paint() {
     c.DrawText(Caption(), r, flags);
 }
 
+void TCustomLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
 void TCustomLabel::AdjustBounds() {
     if (!autoSize_ || IsLoading()) return;
     RECT r{0, 0, wordWrap_ ? Width() : 0, 0};

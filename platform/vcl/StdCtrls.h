@@ -33,6 +33,8 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    // A caption or font given while loading is measured once the loading is over.
+    void Loaded() override;
     void Paint() override;
     virtual void AdjustBounds();
 

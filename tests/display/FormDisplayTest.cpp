@@ -180,6 +180,33 @@ TEST_F(FormDisplayTest, ARefusedCloseKeepsTheLoopRunning) {
     EXPECT_EQ(refuse.calls, 2);
 }
 
+TEST_F(FormDisplayTest, CloseRulesThatRaiseAreReportedOnceAndTheFormClosesAnyway) {
+    TDialog d;
+    d.owner = host;
+    struct TRaising {
+        int queries = 0, reported = 0;
+        void Query(rtl::TPersistent*, bool&) {
+            ++queries;
+            throw rtl::Exception(L"cannot save");
+        }
+        void Report(rtl::TPersistent*, const std::exception&) { ++reported; }
+    } raising;
+    d.form->OnCloseQuery = rtl::MakeMethod<&TRaising::Query>(&raising);
+    vcl::Application->OnException = rtl::MakeMethod<&TRaising::Report>(&raising);
+    TStepper steps;
+    steps.Rescue = [&] { d.form->OnCloseQuery = {}; d.form->SetModalResult(99); };
+    steps.Add([&] { return FocusIs(d.other); }, "shown");
+    steps.Add([&] { PressKey(VK_ESCAPE); return true; }, "close");
+    steps.Start();
+    EXPECT_EQ(d.form->ShowModal(), vcl::mrCancel);
+    EXPECT_FALSE(steps.Failed());
+    EXPECT_EQ(raising.queries, 1);
+    EXPECT_EQ(raising.reported, 1);
+    EXPECT_FALSE(IsWindowVisible(d.form->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(host));
+    vcl::Application->OnException = {};
+}
+
 TEST_F(FormDisplayTest, TheCaptureIsReleasedWhenTheFocusGoes) {
     TDialog d;
     d.owner = host;

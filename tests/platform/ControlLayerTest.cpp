@@ -162,6 +162,26 @@ TEST_F(ControlLayerTest, ChangeScaleScalesPositionsSizesAndOwnFonts) {
     EXPECT_EQ(label->Font().Height, -15);
 }
 
+TEST_F(ControlLayerTest, AnAutoSizedLabelLoadedWithItsCaptionFitsItOnceLoaded) {
+    auto* form = new vcl::TForm(vcl::Application);
+    vcl::TLabel* label;
+    {
+        vcl::TComponentLoader loader(form);
+        label = new vcl::TLabel(form);
+        loader.Add(label);
+        label->SetParent(form);
+        label->SetBounds(10, 10, 20, 13);
+        label->SetCaption(L"A caption far wider than twenty pixels");
+        EXPECT_EQ(label->Width(), 20) << "not measured while loading";
+        loader.Finish();
+    }
+    vcl::TLabel measured(form);
+    measured.SetParent(form);
+    measured.SetCaption(label->Caption());
+    EXPECT_GT(label->Width(), 20);
+    EXPECT_EQ(label->Width(), measured.Width());
+}
+
 TEST_F(ControlLayerTest, TimersFireFromTheirWindowAndNoWindowOutlivesTheRelease) {
     auto* form = new vcl::TForm(vcl::Application);
     HWND formWnd = form->Handle();
