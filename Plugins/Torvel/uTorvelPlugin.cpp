@@ -1,6 +1,9 @@
 #include "Plugins/Torvel/uTorvelPlugin.h"
 
+#include <utility>
+
 #include "Plugins/Torvel/uKvPlotterInfo.h"
+#include "Plugins/Torvel/uTorvelAbout.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
 #include "localisation/uRQUxTheme.h"
 #include "platform/rtl/DelayedLibrary.h"
@@ -92,6 +95,23 @@ TKvpResult TTorvelPlugin::DoEnumExtensions(TKvpExtensionType aType, IKvEnumExten
         rtl::WideString title(Caption(kTitleCaption));
         rtl::OleCheck(aEnumCb->AddExtension(aType, extension.Get(), title.Get()), L"AddExtension");
     }
+    return vprOK;
+}
+
+TKvpResult TTorvelPlugin::DoAbout(uint32_t aWindow) {
+    // The host's loop may ask again while the box is up: a second box over the first would free the
+    // first under its own modal loop when it ends.
+    if (TfKvTorvelAbout* open = fKvTorvelAbout) {
+        if (open->HandleAllocated()) SetForegroundWindow(open->Handle());
+        return vprOK;
+    }
+    vcl::Application->SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
+    fKvTorvelAbout = new TfKvTorvelAbout(vcl::Application);
+    struct TFreeForm {
+        ~TFreeForm() { delete std::exchange(fKvTorvelAbout, nullptr); }
+    } freeForm;
+    fKvTorvelAbout->theRegRoot = theRegRoot;
+    fKvTorvelAbout->ShowModal();
     return vprOK;
 }
 

@@ -26,6 +26,8 @@ protected:
     TKvpResult DoLoadConfig(const std::wstring& aKey, const std::wstring& aVersion) override;
     TKvpResult DoSaveConfig(const std::wstring& aKey) override;
     TKvpResult DoEnumExtensions(TKvpExtensionType aType, IKvEnumExtensionsCallback* aEnumCb) override;
+    // Shows the About box modally, owned by aWindow; a call while it is up brings it forward instead.
+    TKvpResult DoAbout(uint32_t aWindow) override;
     rtl::IntfPtr<IKvPlotterInfo> DoGetPlotterInfo() override;
     TKvpResult DoBatchSavePlot(uint32_t aWindow, TKvpSaveTarget aSaveTarget, const std::wstring& aPath,
                                ISolution* aSolution) override;
