@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "host/AboutWatcher.h"
 #include "host/HostObjects.h"
 #include "host/MessageBoxWatcher.h"
 #include "host/PlanFile.h"
@@ -48,13 +49,14 @@ public:
         script_->SetRecording(false);
         kalVex_ = rtl::IntfPtr<IKalVex>(new TKalVex(script_, aUseOrders));
         int32_t language = aLine.LanguageId ? *aLine.LanguageId : static_cast<int32_t>(GetUserDefaultUILanguage());
-        plugin_ = library_.Initialize(L"Software\\KalVex\\Plugins", language, kalVex_.Get());
+        plugin_ = library_.Initialize(kHostRegRoot, language, kalVex_.Get());
     }
     ~TSession() {
         TKvpResult ignored;
         if (plugin_) plugin_->Finalize(&ignored);
     }
     IKvPlugin* Plugin() const { return plugin_.Get(); }
+    HMODULE Module() const { return library_.Handle(); }
     const THostScriptPtr& Script() const { return script_; }
 
 private:
@@ -165,6 +167,78 @@ int RunExport(const TCommandLine& aLine, std::wstring& aOut) {
     return 0;
 }
 
+// A top-level window of the host's own, which owns the plug-in's dialogs as the host's main window does.
+class THostWindow {
+public:
+    THostWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
+        wc.lpszClassName = L"KvHostWindow";
+        RegisterClassW(&wc);
+        window_ = CreateWindowW(wc.lpszClassName, L"KalVex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 800, 600,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        if (!window_) rtl::RaiseLastOSError(L"CreateWindow");
+    }
+    ~THostWindow() { DestroyWindow(window_); }
+    THostWindow(const THostWindow&) = delete;
+    THostWindow& operator=(const THostWindow&) = delete;
+    HWND Handle() const noexcept { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// What the plug-in stored of the box's placement under the host's root.
+std::wstring StoredPlacement(const std::wstring& aForm) {
+    const std::wstring key = std::wstring(kHostRegRoot) + L"\\Window Sizes\\" + aForm;
+    std::wstring text;
+    for (const wchar_t* name : {L"Left", L"Top", L"Width", L"Height", L"WindowState"}) {
+        DWORD value = 0, size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+            return L"(none)";
+        text += rtl::Format(L"%s%s %d", {std::wstring(text.empty() ? L"" : L", "), std::wstring(name),
+                                         static_cast<int32_t>(value)});
+    }
+    return text;
+}
+
+// Shows the About box over a window of the host's own and tells what it showed.
+int RunAbout(const TCommandLine& aLine, std::wstring& aOut) {
+    TSession session(aLine);
+    THostWindow owner;
+    TKvpResult result = vprFailed;
+    std::optional<TAboutReading> reading;
+    int boxes = 0;
+    bool escaped = false;
+    {
+        TAboutWatcher watcher(session.Module(), owner.Handle(), aLine.CloseAfterMs, aLine.ShotFile);
+        Check(session.Plugin()->About(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner.Handle())), &result),
+              L"About");
+        reading = watcher.Reading();
+        boxes = watcher.Boxes();
+        escaped = watcher.PressedEscape();
+        if (!watcher.ShotError().empty()) aOut += L"Picture: " + watcher.ShotError() + L"\r\n";
+    }
+    if (reading) {
+        Line(aOut, L"Title", reading->Title);
+        Line(aOut, L"Version line", reading->VersionLine.value_or(L"(none)"));
+        for (const TBoxText& t : reading->Texts)
+            Line(aOut, L"Text", rtl::Format(L"%d,%d %s", {t.At.x, t.At.y, t.Text}));
+        const RECT& w = reading->Window;
+        Line(aOut, L"Window", rtl::Format(L"%d, %d, %d x %d", {w.left, w.top, w.right - w.left, w.bottom - w.top}));
+        Line(aOut, L"Client", rtl::Format(L"%d x %d", {reading->Client.cx, reading->Client.cy}));
+        Line(aOut, L"Closed by", escaped ? L"Escape" : L"its user");
+    } else {
+        Line(aOut, L"Box", L"(none)");
+    }
+    if (boxes > 1) Line(aOut, L"Boxes", std::to_wstring(boxes));
+    Line(aOut, L"Result", ResultName(result));
+    Line(aOut, L"Stored", StoredPlacement(L"fKvTorvelAbout"));
+    return result == vprOK && boxes == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs) {
@@ -172,11 +246,16 @@ TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs) {
     std::vector<std::wstring> positional;
     for (size_t i = 0; i < aArgs.size(); ++i) {
         const std::wstring& a = aArgs[i];
-        if (a == L"--lang" || a == L"--window") {
+        if (a == L"--lang" || a == L"--window" || a == L"--close-after") {
             if (i + 1 >= aArgs.size()) throw EUsageError(a + L" needs a value");
             int32_t v = ParseNumber(a, aArgs[++i], a == L"--window");
             if (a == L"--lang") line.LanguageId = v;
-            else line.Window = static_cast<uint32_t>(v);
+            else if (a == L"--window") line.Window = static_cast<uint32_t>(v);
+            else if (v < 0) throw EUsageError(L"--close-after needs a number of milliseconds");
+            else line.CloseAfterMs = static_cast<uint32_t>(v);
+        } else if (a == L"--screenshot") {
+            if (i + 1 >= aArgs.size()) throw EUsageError(a + L" needs a file");
+            line.ShotFile = aArgs[++i];
         } else if (a.starts_with(L"--")) {
             throw EUsageError(L"unknown option " + a);
         } else {
@@ -185,9 +264,13 @@ TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs) {
     }
     if (positional.empty()) throw EUsageError(L"no command");
     line.Command = positional[0];
-    size_t want = line.Command == L"export" ? 4 : (line.Command == L"info" || line.Command == L"extensions") ? 2 : 0;
+    size_t want = line.Command == L"export"                                                      ? 4
+                  : (line.Command == L"info" || line.Command == L"extensions" || line.Command == L"about") ? 2
+                                                                                                          : 0;
     if (want == 0) throw EUsageError(L"unknown command " + line.Command);
     if (positional.size() != want) throw EUsageError(L"wrong number of arguments for " + line.Command);
+    if (!line.ShotFile.empty() && (line.Command != L"about" || !line.CloseAfterMs))
+        throw EUsageError(L"--screenshot goes with about and --close-after");
     line.Plugin = positional[1];
     if (want == 4) {
         line.Plan = positional[2];
@@ -202,6 +285,7 @@ int RunCommand(const TCommandLine& aLine, std::string& aOut) {
     if (aLine.Command == L"info") code = RunInfo(aLine, out);
     else if (aLine.Command == L"extensions") code = RunExtensions(aLine, out);
     else if (aLine.Command == L"export") code = RunExport(aLine, out);
+    else if (aLine.Command == L"about") code = RunAbout(aLine, out);
     else throw EUsageError(L"unknown command " + aLine.Command);
     aOut += rtl::WideToUtf8(out);
     return code;

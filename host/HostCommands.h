@@ -15,13 +15,18 @@ public:
 };
 
 struct TCommandLine {
-    std::wstring Command;  // info, extensions, export
+    std::wstring Command;  // info, extensions, export, about
     std::wstring Plugin;
     std::wstring Plan;
     std::wstring Out;
     std::optional<int32_t> LanguageId;  // none: the user's interface language
     uint32_t Window = 0;
+    std::optional<uint32_t> CloseAfterMs;  // about: none leaves the box to its user
+    std::wstring ShotFile;                 // about: the box's picture, taken as it is closed
 };
+
+// The registry root the stand-in host hands its plug-ins.
+inline constexpr wchar_t kHostRegRoot[] = L"Software\\KalVex\\Plugins";
 
 TCommandLine ParseCommandLine(const std::vector<std::wstring>& aArgs);
 

@@ -2,6 +2,7 @@
 //   kvhost info PLUGIN [--lang ID]
 //   kvhost extensions PLUGIN [--lang ID]
 //   kvhost export PLUGIN PLAN OUT [--lang ID] [--window HWND]
+//   kvhost about PLUGIN [--lang ID] [--close-after MS [--screenshot PNG]]
 #include <windows.h>
 
 #include <cstdio>
@@ -17,7 +18,8 @@ void Usage() {
     std::fputs(
         "usage: kvhost info PLUGIN [--lang ID]\n"
         "       kvhost extensions PLUGIN [--lang ID]\n"
-        "       kvhost export PLUGIN PLAN OUT [--lang ID] [--window HWND]\n",
+        "       kvhost export PLUGIN PLAN OUT [--lang ID] [--window HWND]\n"
+        "       kvhost about PLUGIN [--lang ID] [--close-after MS [--screenshot PNG]]\n",
         stderr);
 }
 

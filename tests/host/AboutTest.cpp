@@ -1,0 +1,213 @@
+// The About box through the real library, opened over a host window and closed by the host's watcher.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/AboutWatcher.h"
+#include "host/HostObjects.h"
+#include "host/MessageBoxWatcher.h"
+#include "host/PluginLibrary.h"
+#include "tests/host/LoadedPlugin.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+// A top-level window standing for the host's main window.
+struct THostWindow {
+    HWND handle = CreateWindowW(L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    ~THostWindow() { DestroyWindow(handle); }
+    uint32_t Id() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
+};
+
+struct TAboutRun {
+    TKvpResult Result = vprFailed;
+    HRESULT Status = E_FAIL;
+    int Boxes = 0;
+    std::optional<kvhost::TAboutReading> Reading;
+    std::vector<kvhost::TSeenBox> MessageBoxes;
+};
+
+// Runs aDuring once from inside the box's modal loop, as a host's own timer would.
+class TDuringTheBox {
+public:
+    explicit TDuringTheBox(std::function<void()> aDuring) : during_(std::move(aDuring)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 50, &Fire);
+    }
+    ~TDuringTheBox() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+
+private:
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR aTimer, DWORD) {
+        KillTimer(nullptr, aTimer);
+        if (current_ && current_->during_) std::exchange(current_->during_, nullptr)();
+    }
+    static inline TDuringTheBox* current_ = nullptr;
+    std::function<void()> during_;
+    UINT_PTR timer_ = 0;
+};
+
+class AboutTest : public LoadedPluginTest {
+protected:
+    rtl::IntfPtr<IKvPlugin> Start(kvhost::TPluginLibrary& aLibrary, const std::wstring& aRoot, int32_t aLanguage) {
+        host_ = rtl::IntfPtr<IKalVex>(new kvhost::TKalVex(script_, false));
+        return aLibrary.Initialize(aRoot, aLanguage, host_.Get());
+    }
+    TAboutRun About(kvhost::TPluginLibrary& aLibrary, IKvPlugin* aPlugin, unsigned aCloseAfterMs = 100) {
+        TAboutRun run;
+        kvhost::TMessageBoxWatcher boxes;
+        kvhost::TAboutWatcher watcher(aLibrary.Handle(), owner_.handle, aCloseAfterMs);
+        run.Status = aPlugin->About(owner_.Id(), &run.Result);
+        run.Boxes = watcher.Boxes();
+        run.Reading = watcher.Reading();
+        run.MessageBoxes = boxes.Take();
+        return run;
+    }
+    static void Finalize(IKvPlugin* aPlugin) {
+        TKvpResult r;
+        aPlugin->Finalize(&r);
+    }
+
+    kvhost::THostScriptPtr script_ = std::make_shared<kvhost::THostScript>();
+    rtl::IntfPtr<IKalVex> host_;
+    THostWindow owner_;
+    testsupport::TestRegistryKey root_;
+};
+
+TEST_F(AboutTest, ASecondCallWhileTheBoxIsUpLeavesTheOneBoxInPlace) {
+    auto plugin = Start(*library_, root_.Path(), 1033);
+    std::optional<TKvpResult> inner;
+    HWND boxDuring = nullptr;
+    TDuringTheBox during([&] {
+        boxDuring = GetForegroundWindow();
+        TKvpResult r = vprFailed;
+        EXPECT_EQ(plugin->About(owner_.Id(), &r), S_OK);
+        inner = r;
+        EXPECT_TRUE(IsWindow(boxDuring)) << "the open box was not freed";
+    });
+    TAboutRun run = About(*library_, plugin.Get(), 400);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(*inner, vprOK);
+    EXPECT_EQ(run.Result, vprOK);
+    EXPECT_EQ(run.Boxes, 1);
+    ASSERT_TRUE(run.Reading);
+    EXPECT_EQ(run.Reading->Title, L"About...");
+    // Once closed, the next call opens a box again.
+    EXPECT_EQ(About(*library_, plugin.Get()).Boxes, 1);
+    Finalize(plugin.Get());
+}
+
+struct TRootCase {
+    const char* Name;
+    std::wstring (*Root)(const testsupport::TestRegistryKey&);
+};
+
+class AboutRootTest : public AboutTest, public ::testing::WithParamInterface<TRootCase> {};
+
+// The placement cannot be stored, so every close raises on its way: the box still closes, and the
+// error does not come up to the user as a box of its own.
+TEST_P(AboutRootTest, TheBoxStillOpensAndCloses) {
+    auto plugin = Start(*library_, GetParam().Root(root_), 1033);
+    TAboutRun run = About(*library_, plugin.Get());
+    EXPECT_EQ(run.Status, S_OK);
+    EXPECT_EQ(run.Result, vprOK);
+    EXPECT_EQ(run.Boxes, 1);
+    ASSERT_TRUE(run.Reading);
+    EXPECT_EQ(run.Reading->VersionLine, L"Version 1.0.0.1");
+    EXPECT_TRUE(run.MessageBoxes.empty());
+    Finalize(plugin.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, AboutRootTest,
+    ::testing::Values(TRootCase{"Empty", [](const testsupport::TestRegistryKey&) { return std::wstring(); }},
+                      // A key name longer than the registry takes.
+                      TRootCase{"Unwritable",
+                                [](const testsupport::TestRegistryKey& k) { return k.Path() + L"\\" + std::wstring(300, L'k'); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(AboutTest, WithoutItsLanguageModuleTheCallAnswersAnExceptionAndNoBoxAppears) {
+    auto plugin = Start(*library_, root_.Path(), 1033);
+    Finalize(plugin.Get());
+    TAboutRun run = About(*library_, plugin.Get());
+    EXPECT_EQ(run.Status, S_OK);
+    EXPECT_EQ(run.Result, vprException);
+    EXPECT_EQ(run.Boxes, 0);
+}
+
+// Without its language file the box has no words: the title is the dots, the version line starts with
+// its space and the captions are the stored ones.
+TEST_F(AboutTest, WithoutALanguageFileTheBoxKeepsItsStoredCaptions) {
+    testsupport::TempDir folder;
+    ASSERT_TRUE(CopyFileW(testsupport::PluginPath().c_str(), folder.File(L"Torvel.plg").c_str(), FALSE));
+    std::optional<TAboutRun> run;
+    {
+        kvhost::TPluginLibrary alone(folder.File(L"Torvel.plg"));
+        auto plugin = Start(alone, root_.Path(), 1033);
+        run = About(alone, plugin.Get());
+        Finalize(plugin.Get());
+    }
+    ASSERT_TRUE(run->Reading);
+    const kvhost::TAboutReading& r = *run->Reading;
+    EXPECT_EQ(r.Title, L"...");
+    EXPECT_EQ(r.VersionLine, L" 1.0.0.1");
+    std::vector<std::wstring> texts;
+    for (const auto& t : r.Texts) texts.push_back(t.Text);
+    for (const wchar_t* stored : {L"Wtyczka dla programu KalVex", L"Autor:", L"Prawa autorskie:", L"OK"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end()) << rtl::WideToUtf8(stored);
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage;
+}
+
+// Windows of this process that are still there: this thread's top-level ones with their children, and
+// the message-only ones.
+int WindowCount() {
+    int n = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) WINAPI -> BOOL {
+            auto* count = reinterpret_cast<int*>(p);
+            ++*count;
+            EnumChildWindows(
+                w, [](HWND, LPARAM q) WINAPI -> BOOL { return ++*reinterpret_cast<int*>(q), TRUE; }, p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&n));
+    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId()) ++n;
+    }
+    return n;
+}
+
+TEST_F(AboutTest, AHundredOpenAndCloseCyclesLeakNoObjectsAndNoMemory) {
+    auto plugin = Start(*library_, root_.Path(), 1033);
+    // The first box fills what is made once (window classes, fonts, the logo's tables).
+    ASSERT_EQ(About(*library_, plugin.Get(), 0).Boxes, 1);
+    const HANDLE self = GetCurrentProcess();
+    const DWORD gdi = GetGuiResources(self, GR_GDIOBJECTS), user = GetGuiResources(self, GR_USEROBJECTS);
+    const int windows = WindowCount();
+    const size_t memory = PrivateBytes();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(About(*library_, plugin.Get(), 0).Result, vprOK) << i;
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), gdi);
+    EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user);
+    EXPECT_EQ(WindowCount(), windows);
+    EXPECT_LT(PrivateBytes(), memory + 1024 * 1024);
+    Finalize(plugin.Get());
+}
+
+}  // namespace
