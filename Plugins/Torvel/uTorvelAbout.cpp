@@ -5,7 +5,6 @@
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsModule.h"
 #include "images/uVsPngImage.h"
-#include "localisation/RQWError.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Method.h"
 
@@ -53,10 +52,6 @@ TRQWLangManager* FindLangManager() {
 
 TfKvTorvelAbout::TfKvTorvelAbout(vcl::TComponent* AOwner) : TVsAutoScalingForm(AOwner) { LoadFormData(); }
 
-TfKvTorvelAbout::~TfKvTorvelAbout() {
-    if (theManager) theManager->OnUpdateCaptions().Remove(rtl::MakeMethod<&TfKvTorvelAbout::RQWUpdateLanguage>(this));
-}
-
 void TfKvTorvelAbout::LoadFormData() {
     using namespace vcl;
     TComponentLoader loader(this);
@@ -81,18 +76,31 @@ void TfKvTorvelAbout::LoadFormData() {
         aField->SetParent(aParent);
         return aField;
     };
-    auto label = [&](TAboutLabel*& aField, const wchar_t* aName, TPlace aPlace, const wchar_t* aCaption) {
+    // What the language-aware controls share: the panel, and their own font unless said otherwise.
+    auto aware = [&](auto*& aField, const wchar_t* aName, TPlace aPlace) {
         make(aField, aName, aPlace, RQW);
+        aField->SetWindow(RQW);
         aField->SetFont(SegoeUI(-10));
+        return aField;
+    };
+    auto label = [&](TRQWLabel*& aField, const wchar_t* aName, TPlace aPlace, const wchar_t* aCaption,
+                     int32_t aCaptionId = -1, const wchar_t* aSuffix = L"") {
+        aware(aField, aName, aPlace);
         aField->SetTransparent(true);
         aField->SetCaption(aCaption);
+        aField->SetCaptionId(aCaptionId);
+        aField->SetCaptionSuffix(aSuffix);
         return aField;
     };
 
     make(RQW, L"RQW", {0, 0, 431, 170}, this);
     RQW->SetAlign(alClient);
-    RQW->SetColor(clBtnFace);
+    RQW->SetBevelInner(bvNone);
+    RQW->SetBevelOuter(bvNone);
+    RQW->SetState(sBrowse);
     RQW->SetTabOrder(0);
+    RQW->SetRQWMain(FindLangManager());
+    RQW->OnUpdateLanguage = rtl::MakeMethod<&TfKvTorvelAbout::RQWUpdateLanguage>(this);
 
     make(Bevel2, L"Bevel2", {5, 129, 421, 2}, RQW);
     Bevel2->SetShape(bsTopLine);
@@ -110,11 +118,11 @@ void TfKvTorvelAbout::LoadFormData() {
     Bevel1->SetShape(bsTopLine);
     Bevel1->SetAnchors(akLeft | akTop | akRight);
 
-    label(lAuthorsLabel, L"lAuthorsLabel", {125, 56, 32, 13}, L"Autor:");
-    label(lHolderLabel, L"lHolderLabel", {125, 74, 54, 13}, torvel_about::kHolderLabel);
+    label(lAuthorsLabel, L"lAuthorsLabel", {125, 56, 32, 13}, L"Autor:", kAuthorsCaption, L":");
+    label(lHolderLabel, L"lHolderLabel", {125, 74, 54, 13}, torvel_about::kHolderLabel, kHolderCaption, L":");
     label(lAuthors, L"lAuthors", {240, 56, 85, 13}, torvel_about::kAuthors)->SetShowAccelChar(false);
     label(lHolder, L"lHolder", {240, 74, 107, 13}, torvel_about::kHolder)->SetShowAccelChar(false);
-    label(RQLabel1, L"RQLabel1", {125, 34, 117, 12}, L"Wtyczka dla programu KalVex");
+    label(RQLabel1, L"RQLabel1", {125, 34, 117, 12}, L"Wtyczka dla programu KalVex", kHostLineCaption);
     RQLabel1->SetFont(SegoeUI(-9));
 
     make(iLogo, L"iLogo", {10, 12, 96, 57}, RQW);
@@ -125,9 +133,9 @@ void TfKvTorvelAbout::LoadFormData() {
         iLogo->Picture().SetGraphic(&logo);
     }
 
-    make(bOK, L"bOK", {345, 137, 76, 25}, RQW);
-    bOK->SetFont(SegoeUI(-10));
+    aware(bOK, L"bOK", {345, 137, 76, 25});
     bOK->SetCaption(L"OK");
+    bOK->SetCaptionId(kOkCaption);
     bOK->SetDefault(true);
     bOK->SetCancel(true);
     bOK->SetButtonType(btPushButton);
@@ -136,7 +144,7 @@ void TfKvTorvelAbout::LoadFormData() {
     bOK->SetTabOrder(0);
     bOK->OnClick = rtl::MakeMethod<&TfKvTorvelAbout::bOKClick>(this);
 
-    make(lWebPage, L"lWebPage", {10, 142, 94, 17}, RQW);
+    aware(lWebPage, L"lWebPage", {10, 142, 94, 17});
     lWebPage->SetAlignment(taCenter);
     lWebPage->SetParentColor(true);
     lWebPage->SetFont(SegoeUI(-10, DEFAULT_CHARSET, fsUnderline, clBlue));
@@ -146,29 +154,11 @@ void TfKvTorvelAbout::LoadFormData() {
     lWebPage->SetLink(torvel_about::kWebPage);
     lWebPage->SetTabOrder(1);
 
-    theManager = FindLangManager();
-    if (!theManager)
-        throw ERQWError(L"Property RQWMain in \"" + RQW->Name() + L"\" component of the \"" + Name() +
-                        L"\" window is not assigned!");
+    // The panel's loading runs RQWUpdateLanguage, or raises when it has no manager.
     loader.Finish();
-    theManager->OnUpdateCaptions().Add(rtl::MakeMethod<&TfKvTorvelAbout::RQWUpdateLanguage>(this));
-    RQWUpdateLanguage(RQW);
 }
 
-std::wstring TfKvTorvelAbout::Word(int32_t aId) const { return theManager->GetCaption(aId); }
-
-void TfKvTorvelAbout::ApplyCaptions() {
-    const std::pair<vcl::TControl*, std::pair<int32_t, const wchar_t*>> captions[] = {
-        {RQLabel1, {kHostLineCaption, L""}},
-        {lAuthorsLabel, {kAuthorsCaption, L":"}},
-        {lHolderLabel, {kHolderCaption, L":"}},
-        {bOK, {kOkCaption, L""}},
-    };
-    for (const auto& [control, caption] : captions) {
-        const std::wstring text = Word(caption.first);
-        if (!text.empty()) control->SetCaption(text + caption.second);
-    }
-}
+std::wstring TfKvTorvelAbout::Word(int32_t aId) const { return RQW->RQWMain()->GetCaption(aId); }
 
 void TfKvTorvelAbout::SetVersionLine() {
     uint16_t major = 0, minor = 0, release = 0, build = 0;
@@ -187,7 +177,6 @@ void TfKvTorvelAbout::FormShow(rtl::TPersistent*) {
 void TfKvTorvelAbout::FormCloseQuery(rtl::TPersistent*, bool&) { VsApplicationInfo()->SaveWindowRect(this, theRegRoot); }
 
 void TfKvTorvelAbout::RQWUpdateLanguage(rtl::TPersistent*) {
-    ApplyCaptions();
     SetCaption(Word(kTitleCaption) + L"...");
     SetVersionLine();
 }

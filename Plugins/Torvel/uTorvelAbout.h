@@ -6,36 +6,29 @@
 #include <string>
 
 #include "foundation/uVsAutoScalingForm.h"
-#include "localisation/RQButton.h"
-#include "localisation/RQLabel.h"
-#include "localisation/RQLinkButton.h"
-#include "localisation/RQWLangManager.h"
+#include "localisation/RQWButton.h"
+#include "localisation/RQWLabel.h"
+#include "localisation/RQWLangPanel.h"
+#include "localisation/RQWLinkButton.h"
 #include "platform/vcl/ExtCtrls.h"
-
-// The controls the form is made of.
-using TAboutPanel = vcl::TCustomControl;
-using TAboutLabel = TRQLabel;
-using TAboutLinkButton = TRQLinkButton;
-using TAboutButton = TRQButton;
 
 class TfKvTorvelAbout : public TVsAutoScalingForm {
 public:
     // Applies the form's data; raises when the language module is not there to give it its words.
     explicit TfKvTorvelAbout(vcl::TComponent* AOwner);
-    ~TfKvTorvelAbout() override;
 
     vcl::TBevel* Bevel2 = nullptr;
-    TAboutButton* bOK = nullptr;
-    TAboutLinkButton* lWebPage = nullptr;
-    TAboutPanel* RQW = nullptr;
-    TAboutLabel* lName = nullptr;
-    TAboutLabel* lVersion = nullptr;
+    TRQWButton* bOK = nullptr;
+    TRQWLinkButton* lWebPage = nullptr;
+    TRQWLangPanel* RQW = nullptr;
+    TRQWLabel* lName = nullptr;
+    TRQWLabel* lVersion = nullptr;
     vcl::TBevel* Bevel1 = nullptr;
-    TAboutLabel* lAuthorsLabel = nullptr;
-    TAboutLabel* lHolderLabel = nullptr;
-    TAboutLabel* lAuthors = nullptr;
-    TAboutLabel* lHolder = nullptr;
-    TAboutLabel* RQLabel1 = nullptr;
+    TRQWLabel* lAuthorsLabel = nullptr;
+    TRQWLabel* lHolderLabel = nullptr;
+    TRQWLabel* lAuthors = nullptr;
+    TRQWLabel* lHolder = nullptr;
+    TRQWLabel* RQLabel1 = nullptr;
     vcl::TImage* iLogo = nullptr;
     // Where the window's placement is kept; set by the creator before the form is shown.
     std::wstring theRegRoot;
@@ -50,9 +43,6 @@ private:
     void SetVersionLine();
     // The word of a caption id in the current language; empty when there is none.
     std::wstring Word(int32_t aId) const;
-    void ApplyCaptions();
-
-    TRQWLangManager* theManager = nullptr;
 };
 
 // The open About box, none while it is closed.

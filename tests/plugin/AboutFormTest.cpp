@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Plugins/Torvel/uTorvelAbout.h"
@@ -127,6 +128,22 @@ TEST_F(AboutFormTest, TheFormDataPlacesEveryComponentOnThePanelInOrder) {
             EXPECT_EQ(c->BoundsRect().bottom, want.Bounds.bottom);
         }
     }
+    EXPECT_EQ(form->RQW->RQWMain(), module->RQWM) << "dmKvTorvelMain.RQWM";
+    EXPECT_EQ(form->RQW->State(), sBrowse);
+    const std::tuple<TRQWLabel*, int32_t, const wchar_t*> labels[] = {
+        {form->lName, -1, L""},         {form->lVersion, -1, L""}, {form->lAuthorsLabel, 2, L":"},
+        {form->lHolderLabel, 3, L":"}, {form->lAuthors, -1, L""}, {form->lHolder, -1, L""},
+        {form->RQLabel1, 1, L""},
+    };
+    for (const auto& [label, id, suffix] : labels) {
+        EXPECT_EQ(label->GetCaptionId(), id) << rtl::WideToUtf8(label->Name());
+        EXPECT_EQ(label->GetCaptionSuffix(), suffix) << rtl::WideToUtf8(label->Name());
+        EXPECT_EQ(label->Window(), form->RQW) << rtl::WideToUtf8(label->Name());
+    }
+    EXPECT_EQ(form->bOK->GetCaptionId(), 5);
+    EXPECT_EQ(form->bOK->Window(), form->RQW);
+    EXPECT_EQ(form->lWebPage->GetCaptionId(), -1);
+    EXPECT_EQ(form->lWebPage->Window(), form->RQW);
     EXPECT_EQ(form->RQW->Align(), vcl::alClient);
     EXPECT_EQ(form->bOK->Anchors(), vcl::akRight | vcl::akBottom);
     EXPECT_EQ(form->Bevel2->Anchors(), vcl::akLeft | vcl::akRight | vcl::akBottom);
