@@ -846,6 +846,9 @@ void TWinControl::WMWindowPosChanged(TMessage& Message) {
 void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     int dw = Width() - OldWidth, dh = Height() - OldHeight;
     if ((dw == 0 && dh == 0) || OldWidth == 0 || OldHeight == 0) return;
+    // Alignment is held back while a control is scaled: its children are scaled to their places already,
+    // and anchoring them to the new size as well would move them twice.
+    if (alignLevel_ > 0) return;
     ControlState |= csAligning;
     for (TControl* c : std::vector<TControl*>(controls_)) {
         if (c->align_ != alNone) continue;

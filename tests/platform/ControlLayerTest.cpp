@@ -162,6 +162,35 @@ TEST_F(ControlLayerTest, ChangeScaleScalesPositionsSizesAndOwnFonts) {
     EXPECT_EQ(label->Font().Height, -15);
 }
 
+TEST_F(ControlLayerTest, ScalingMovesAnchoredControlsOnceOnTheFormAndInAFillingPanel) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetBorderStyle(vcl::bsDialog);
+    form->SetClientSize(400, 200);
+    auto* panel = new vcl::TCustomControl(form);
+    panel->SetParent(form);
+    panel->SetAlign(vcl::alClient);
+    auto anchored = [](vcl::TWinControl* aParent) {
+        auto* c = new vcl::TCustomControl(aParent);
+        c->SetParent(aParent);
+        c->SetBounds(300, 160, 80, 20);
+        c->SetAnchors(vcl::akRight | vcl::akBottom);
+        return c;
+    };
+    vcl::TControl* onForm = anchored(form);
+    vcl::TControl* onPanel = anchored(panel);
+    form->ScaleForPPI(144);
+    for (vcl::TControl* c : {onForm, onPanel}) {
+        EXPECT_EQ(c->BoundsRect().left, 450);
+        EXPECT_EQ(c->BoundsRect().top, 240);
+        EXPECT_EQ(c->Width(), 120);
+    }
+    EXPECT_EQ(form->ClientWidth(), 600);
+    // Outside scaling the anchors hold as before.
+    form->SetClientSize(610, 310);
+    EXPECT_EQ(onForm->Left(), 460);
+    EXPECT_EQ(onForm->Top(), 250);
+}
+
 TEST_F(ControlLayerTest, AnAutoSizedLabelLoadedWithItsCaptionFitsItOnceLoaded) {
     auto* form = new vcl::TForm(vcl::Application);
     vcl::TLabel* label;
