@@ -39,6 +39,8 @@ public:
 
     // How many boxes appeared; the last one's reading, taken as it went.
     int Boxes() const noexcept { return boxes_; }
+    // The box that is up now; none before it appears and once it is gone.
+    HWND Box() const noexcept { return box_; }
     const std::optional<TAboutReading>& Reading() const noexcept { return reading_; }
     // Whether the watcher pressed Escape (false: the box was closed otherwise, or never).
     bool PressedEscape() const noexcept { return pressedEscape_; }

@@ -1,0 +1,221 @@
+// The About box of the built plug-in on the display, driven as a user drives it: each way of closing it
+// stores its placement under the host's root, the next opening takes it back, and the logo is drawn with
+// its alpha over the button face.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/AboutWatcher.h"
+#include "host/HostObjects.h"
+#include "host/PluginLibrary.h"
+#include "images/VsImages.h"
+#include "images/uVsPngImage.h"
+#include "platform/gr32/Bitmap32.h"
+#include "platform/rtl/Handles.h"
+#include "tests/display/DisplayFixture.h"
+#include "tests/support/TestPaths.h"
+
+namespace display {
+namespace {
+
+class AboutBox : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        library = std::make_unique<kvhost::TPluginLibrary>(testsupport::PluginPath());
+        kalVex = rtl::IntfPtr<IKalVex>(new kvhost::TKalVex(std::make_shared<kvhost::THostScript>(), false));
+        plugin = library->Initialize(root.Path(), 1033, kalVex.Get());
+    }
+    void TearDown() override {
+        TKvpResult r;
+        if (plugin) plugin->Finalize(&r);
+        plugin = nullptr;
+        library.reset();
+        DisplayTest::TearDown();
+    }
+    // Shows the box; aWhile runs from inside its modal loop once it is up (with the box), and must end it.
+    TKvpResult Show(const std::function<void(TStepper&, const HWND&)>& aWhile) {
+        kvhost::TAboutWatcher watcher(library->Handle(), host, std::nullopt);
+        HWND box = nullptr;
+        TStepper steps;
+        steps.Add([&] { return (box = watcher.Box()) != nullptr && IsWindowVisible(box); }, "the box is up");
+        aWhile(steps, box);
+        steps.Add([&] { return !watcher.Box(); }, "the box is gone");
+        steps.Rescue = [&] {
+            if (watcher.Box()) PostMessageW(watcher.Box(), WM_CLOSE, 0, 0);
+        };
+        steps.Start();
+        TKvpResult result = vprFailed;
+        EXPECT_EQ(plugin->About(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host)), &result), S_OK);
+        EXPECT_FALSE(steps.Failed());
+        EXPECT_EQ(watcher.Boxes(), 1);
+        return result;
+    }
+    // The stored value, or none.
+    std::optional<int> Stored(const wchar_t* aName) const {
+        const std::wstring key = root.Path() + L"\\Window Sizes\\fKvTorvelAbout";
+        DWORD value = 0, size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), aName, RRF_RT_REG_DWORD, nullptr, &value, &size))
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    static int Ppi(HWND aWindow) {
+        rtl::UniqueScreenDc dc(GetDC(aWindow));
+        return GetDeviceCaps(dc.Get(), LOGPIXELSY);
+    }
+
+    testsupport::TestRegistryKey root;
+    std::unique_ptr<kvhost::TPluginLibrary> library;
+    rtl::IntfPtr<IKalVex> kalVex;
+    rtl::IntfPtr<IKvPlugin> plugin;
+};
+
+struct TCloseCase {
+    const char* Name;
+    void (*Close)(HWND aBox);
+};
+
+void PressOk(HWND aBox) {
+    // The OK button is the box's one push button window; a real click on its middle.
+    HWND ok = nullptr;
+    EnumChildWindows(aBox, [](HWND w, LPARAM p) WINAPI -> BOOL {
+        wchar_t text[8] = {};
+        GetWindowTextW(w, text, 8);
+        if (std::wstring(text) == L"OK") *reinterpret_cast<HWND*>(p) = w;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&ok));
+    RECT r;
+    GetWindowRect(ok, &r);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[3] = {};
+    for (INPUT& i : in) i.type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[0].mi.dx = ((r.left + r.right) / 2 * 65536 + w - 1) / w;
+    in[0].mi.dy = ((r.top + r.bottom) / 2 * 65536 + h - 1) / h;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, in, sizeof in[0]);
+}
+
+class AboutPlacementTest : public AboutBox, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(AboutPlacementTest, EveryWayOfClosingStoresThePlacementUnderTheHostsRoot) {
+    RECT atClose{};
+    int ppi = 96;
+    const TKvpResult result = Show([&](TStepper& steps, const HWND& box) {
+        // The box's buttons take no focus of their own: the keys go to the box, which hands Enter and
+        // Escape to its default and cancel button.
+        steps.Add([&] {
+            HWND focus = GetFocus();
+            return GetActiveWindow() == box && focus && (focus == box || IsChild(box, focus));
+        }, "active");
+        steps.Add([&] {
+            GetWindowRect(box, &atClose);
+            ppi = Ppi(box);
+            GetParam().Close(box);
+            return true;
+        }, "close");
+    });
+    EXPECT_EQ(result, vprOK);
+    EXPECT_EQ(Stored(L"Left"), MulDiv(atClose.left, 96, ppi));
+    EXPECT_EQ(Stored(L"Top"), MulDiv(atClose.top, 96, ppi));
+    EXPECT_EQ(Stored(L"Width"), MulDiv(atClose.right - atClose.left, 96, ppi));
+    EXPECT_EQ(Stored(L"Height"), MulDiv(atClose.bottom - atClose.top, 96, ppi));
+    EXPECT_EQ(Stored(L"WindowState"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, AboutPlacementTest,
+    ::testing::Values(TCloseCase{"Escape", [](HWND) { PressKey(VK_ESCAPE); }},
+                      TCloseCase{"Enter", [](HWND) { PressKey(VK_RETURN); }},
+                      TCloseCase{"OkButton", &PressOk},
+                      TCloseCase{"CloseBox", [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(AboutBox, PlacementStoredEarlierIsTakenBackOnTheNextOpening) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (root.Path() + L"\\Window Sizes\\fKvTorvelAbout").c_str(), 0, nullptr,
+                              0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const DWORD values[] = {40, 50, 437, 195, 0, static_cast<DWORD>((work.left + work.right) / 2),
+                            static_cast<DWORD>((work.top + work.bottom) / 2)};
+    const wchar_t* names[] = {L"Left", L"Top", L"Width", L"Height", L"WindowState", L"Monitor Center X",
+                              L"Monitor Center Y"};
+    for (size_t i = 0; i < std::size(values); ++i)
+        RegSetValueExW(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
+    RegCloseKey(key);
+    RECT shown{};
+    int ppi = 96;
+    Show([&](TStepper& steps, const HWND& box) {
+        steps.Add([&] {
+            GetWindowRect(box, &shown);
+            ppi = Ppi(box);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+            return true;
+        }, "read and close");
+    });
+    EXPECT_EQ(shown.left, MulDiv(40, ppi, 96));
+    EXPECT_EQ(shown.top, MulDiv(50, ppi, 96));
+}
+
+TEST_F(AboutBox, TheLogoIsDrawnWithItsAlphaOverTheButtonFace) {
+    InitializeImagesLibrary();
+    struct TImagesEnd {
+        ~TImagesEnd() { FinalizeImagesLibrary(); }
+    } imagesEnd;
+    TVsPngImage png;
+    png.LoadFromFile(testsupport::SourceDir() + L"\\data\\TorvelLogo.png");
+    gr32::TBitmap32 logo;
+    ASSERT_TRUE(png.GetBitmap32(logo));
+    std::vector<uint32_t> client;
+    SIZE size{};
+    Show([&](TStepper& steps, const HWND& box) {
+        steps.Add([&] { return GetUpdateRect(box, nullptr, FALSE) == FALSE; }, "painted");
+        steps.Add([&] {
+            RECT r;
+            GetClientRect(box, &r);
+            size = {r.right, r.bottom};
+            rtl::UniqueScreenDc dc(GetDC(box));
+            rtl::UniqueDc memory(CreateCompatibleDC(dc.Get()));
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB};
+            void* bits = nullptr;
+            rtl::UniqueBitmap section(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+            {
+                rtl::ScopedSelect select(memory.Get(), section.Get());
+                BitBlt(memory.Get(), 0, 0, size.cx, size.cy, dc.Get(), 0, 0, SRCCOPY);
+            }
+            const auto* p = static_cast<const uint32_t*>(bits);
+            client.assign(p, p + size.cx * size.cy);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+            return true;
+        }, "read the pixels");
+    });
+    ASSERT_EQ(size.cx, 431);
+    // Centred in the image control at 10, 12 of 96 by 57.
+    const int left = 10 + (96 - logo.Width()) / 2, top = 12;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const int faceRgb[3] = {GetRValue(face), GetGValue(face), GetBValue(face)};
+    int wrong = 0;
+    for (int y = 0; y < logo.Height(); ++y)
+        for (int x = 0; x < logo.Width(); ++x) {
+            const uint32_t src = *logo.GetPixelPtr(x, y);
+            const uint32_t got = client[static_cast<size_t>(top + y) * size.cx + left + x];
+            const int alpha = src >> 24;
+            for (int c = 0; c < 3; ++c) {
+                const int s = (src >> (16 - 8 * c)) & 0xFF, g = (got >> (16 - 8 * c)) & 0xFF;
+                const int want = (s * alpha + faceRgb[c] * (255 - alpha) + 127) / 255;
+                if (std::abs(g - want) > 2 && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << g << ", not " << want;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace display
