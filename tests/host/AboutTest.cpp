@@ -105,6 +105,23 @@ TEST_F(AboutTest, ASecondCallWhileTheBoxIsUpLeavesTheOneBoxInPlace) {
     Finalize(plugin.Get());
 }
 
+TEST_F(AboutTest, ALanguageChangeWhileTheBoxIsUpChangesItsWordsAtOnce) {
+    auto plugin = Start(*library_, root_.Path(), 1033);
+    TDuringTheBox during([&] { EXPECT_EQ(plugin->SetLanguageId(1045), S_OK); });
+    TAboutRun run = About(*library_, plugin.Get(), 400);
+    ASSERT_TRUE(run.Reading);
+    const kvhost::TAboutReading& r = *run.Reading;
+    EXPECT_EQ(r.Title, L"O wtyczce...");
+    EXPECT_EQ(r.VersionLine, L"Wersja 1.0.0.1");
+    std::vector<std::wstring> texts;
+    for (const auto& t : r.Texts) texts.push_back(t.Text);
+    for (const wchar_t* word : {L"Wtyczka dla programu KalVex", L"Autor:", L"Prawa autorskie:", L"OK"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end()) << rtl::WideToUtf8(word);
+    for (const wchar_t* english : {L"Plug-in for KalVex", L"Author:", L"Copyright:", L"Version 1.0.0.1"})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), english), texts.end()) << rtl::WideToUtf8(english);
+    Finalize(plugin.Get());
+}
+
 struct TRootCase {
     const char* Name;
     std::wstring (*Root)(const testsupport::TestRegistryKey&);
