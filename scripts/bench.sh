@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TORVEL_BUILD_DIR:-$root/build}
 export TORVEL_BUILD_DIR=$build
 "$root/scripts/build.sh" --target bench_png_decode bench_png_draw bench_gif_codec bench_gif_picture bench_gif_animation bench_export_plan bench_timestamp_sleep bench_forms \
-    bench_buttons bench_plugin_start bench_message_boxes bench_trivial TorvelPlugin >/dev/null
+    bench_buttons bench_plugin_start bench_message_boxes bench_about_box bench_trivial TorvelPlugin torvel_mld >/dev/null
 # Forms are timed on a real display: Wine's X11 driver on a private Xvfb.
 "$root/scripts/xvfb.sh" start "$build"
 "$root/scripts/wine-prefix.sh" start "$build"
@@ -24,3 +24,4 @@ mkdir -p out
 "$root/scripts/wine-exec.sh" bench/bench_message_boxes.exe Torvel.plg out
 TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" bench/bench_forms.exe
 TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" bench/bench_buttons.exe
+TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" bench/bench_about_box.exe Torvel.plg
