@@ -105,6 +105,18 @@ TEST_F(AboutTest, ASecondCallWhileTheBoxIsUpLeavesTheOneBoxInPlace) {
     Finalize(plugin.Get());
 }
 
+// The captions of ids 1, 2, 3 and 5 in Polish, which are also those the form stores.
+const std::initializer_list<const wchar_t*> kPolishCaptions = {L"Wtyczka dla programu KalVex", L"Autor:",
+                                                               L"Prawa autorskie:", L"OK"};
+
+void ExpectTexts(const kvhost::TAboutReading& aReading, std::initializer_list<const wchar_t*> aTexts, bool aShown) {
+    for (const wchar_t* text : aTexts) {
+        const bool shown = std::any_of(aReading.Texts.begin(), aReading.Texts.end(),
+                                       [&](const kvhost::TBoxText& t) { return t.Text == text; });
+        EXPECT_EQ(shown, aShown) << rtl::WideToUtf8(text);
+    }
+}
+
 TEST_F(AboutTest, ALanguageChangeWhileTheBoxIsUpChangesItsWordsAtOnce) {
     auto plugin = Start(*library_, root_.Path(), 1033);
     TDuringTheBox during([&] { EXPECT_EQ(plugin->SetLanguageId(1045), S_OK); });
@@ -113,12 +125,8 @@ TEST_F(AboutTest, ALanguageChangeWhileTheBoxIsUpChangesItsWordsAtOnce) {
     const kvhost::TAboutReading& r = *run.Reading;
     EXPECT_EQ(r.Title, L"O wtyczce...");
     EXPECT_EQ(r.VersionLine, L"Wersja 1.0.0.1");
-    std::vector<std::wstring> texts;
-    for (const auto& t : r.Texts) texts.push_back(t.Text);
-    for (const wchar_t* word : {L"Wtyczka dla programu KalVex", L"Autor:", L"Prawa autorskie:", L"OK"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end()) << rtl::WideToUtf8(word);
-    for (const wchar_t* english : {L"Plug-in for KalVex", L"Author:", L"Copyright:", L"Version 1.0.0.1"})
-        EXPECT_EQ(std::find(texts.begin(), texts.end(), english), texts.end()) << rtl::WideToUtf8(english);
+    ExpectTexts(r, kPolishCaptions, true);
+    ExpectTexts(r, {L"Plug-in for KalVex", L"Author:", L"Copyright:", L"Version 1.0.0.1"}, false);
     Finalize(plugin.Get());
 }
 
@@ -176,10 +184,7 @@ TEST_F(AboutTest, WithoutALanguageFileTheBoxKeepsItsStoredCaptions) {
     const kvhost::TAboutReading& r = *run->Reading;
     EXPECT_EQ(r.Title, L"...");
     EXPECT_EQ(r.VersionLine, L" 1.0.0.1");
-    std::vector<std::wstring> texts;
-    for (const auto& t : r.Texts) texts.push_back(t.Text);
-    for (const wchar_t* stored : {L"Wtyczka dla programu KalVex", L"Autor:", L"Prawa autorskie:", L"OK"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end()) << rtl::WideToUtf8(stored);
+    ExpectTexts(r, kPolishCaptions, true);
 }
 
 size_t PrivateBytes() {
