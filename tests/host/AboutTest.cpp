@@ -25,6 +25,23 @@ struct THostWindow {
     uint32_t Id() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
 };
 
+// The box the plug-in shows on this thread: the foreground window belongs to whichever process of a
+// parallel run came last, so the box is found among this thread's own windows.
+struct TBoxSearch {
+    HWND owner, found = nullptr;
+};
+BOOL CALLBACK TakeVisibleWindow(HWND aWindow, LPARAM aSearch) {
+    auto& s = *reinterpret_cast<TBoxSearch*>(aSearch);
+    if (aWindow == s.owner || !IsWindowVisible(aWindow)) return TRUE;
+    s.found = aWindow;
+    return FALSE;
+}
+HWND ThisThreadsBox(HWND aOwner) {
+    TBoxSearch search{aOwner};
+    EnumThreadWindows(GetCurrentThreadId(), &TakeVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 struct TAboutRun {
     TKvpResult Result = vprFailed;
     HRESULT Status = E_FAIL;
@@ -87,7 +104,8 @@ TEST_F(AboutTest, ASecondCallWhileTheBoxIsUpLeavesTheOneBoxInPlace) {
     std::optional<TKvpResult> inner;
     HWND boxDuring = nullptr;
     TDuringTheBox during([&] {
-        boxDuring = GetForegroundWindow();
+        boxDuring = ThisThreadsBox(owner_.handle);
+        ASSERT_NE(boxDuring, nullptr) << "no box is up";
         TKvpResult r = vprFailed;
         EXPECT_EQ(plugin->About(owner_.Id(), &r), S_OK);
         inner = r;
