@@ -25,16 +25,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-template <class F>
-double Best(int runs, F&& f) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = Now();
-        f();
-        best = std::min(best, Now() - t0);
-    }
-    return best;
-}
 
 // Smooth gradients with a little noise and a few hard edges, as photographs have.
 std::unique_ptr<vcl::TBitmap> PhotoLike(int w, int h) {

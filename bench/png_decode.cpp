@@ -198,16 +198,6 @@ void LoadStb(const Bytes& file) {
     stbi_image_free(pixels);
 }
 
-template <class F>
-double Best(F f, int runs = kRuns) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = Now();
-        f();
-        best = std::min(best, Now() - t0);
-    }
-    return best;
-}
 
 double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -221,10 +211,10 @@ void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colo
     double ours = 1e9, stb = 1e9, inflate = 1e9, inflateFresh = 1e9;
     // Interleaved, so that each side sees the same machine load.
     for (int r = 0; r < kRuns; ++r) {
-        ours = std::min(ours, Best([&] { LoadOurs(file); }, 1));
-        stb = std::min(stb, Best([&] { LoadStb(file); }, 1));
-        inflate = std::min(inflate, Best([&] { BareInflate(file); }, 1));
-        inflateFresh = std::min(inflateFresh, Best([&] { BareInflate(file, inflated); }, 1));
+        ours = std::min(ours, Best(1, [&] { LoadOurs(file); }));
+        stb = std::min(stb, Best(1, [&] { LoadStb(file); }));
+        inflate = std::min(inflate, Best(1, [&] { BareInflate(file); }));
+        inflateFresh = std::min(inflateFresh, Best(1, [&] { BareInflate(file, inflated); }));
     }
     std::printf("  picture %.1f ms, stb_image %.1f ms, bare inflate %.1f ms, bare inflate into fresh memory %.1f ms "
                 "(best of %d)\n",
@@ -255,10 +245,10 @@ void ReportCorpus(const std::wstring& folder, bool pictureOnly) {
     };
     double ours = 1e9, stb = 1e9, inflate = 1e9;
     for (int r = 0; r < kRuns; ++r) {
-        ours = std::min(ours, Best([&] { all(LoadOurs); }, 1));
+        ours = std::min(ours, Best(1, [&] { all(LoadOurs); }));
         if (pictureOnly) continue;
-        stb = std::min(stb, Best([&] { all(LoadStb); }, 1));
-        inflate = std::min(inflate, Best([&] { all([](const Bytes& f) { BareInflate(f); }); }, 1));
+        stb = std::min(stb, Best(1, [&] { all(LoadStb); }));
+        inflate = std::min(inflate, Best(1, [&] { all([](const Bytes& f) { BareInflate(f); }); }));
     }
     const double n = double(files.size()) * kCorpusRounds;
     std::printf("PngSuite: %zu valid files, each decoded %d times\n", files.size(), kCorpusRounds);
@@ -277,7 +267,7 @@ double UnfilterNsPerByte(UnfilterForm form, uint8_t filterType, uint32_t bpp) {
     uint32_t seed = 1;
     for (auto& v : a) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
     for (auto& v : b) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-    const double t = Best([&] {
+    const double t = Best(kRuns, [&] {
         for (uint32_t y = 0; y < rows; ++y) {
             form(filterType, a.data(), b.data(), rowBytes, bpp);
             a.swap(b);
