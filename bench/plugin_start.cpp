@@ -85,7 +85,7 @@ int wmain(int argc, wchar_t** argv) {
         // none of those the plug-in loads only on first use.
         GetSystemMetrics(SM_CXSCREEN);
         GetStockObject(WHITE_BRUSH);
-        for (const wchar_t* library : {L"secur32.dll", L"shlwapi.dll", L"msimg32.dll"})
+        for (const wchar_t* library : {L"secur32.dll", L"shlwapi.dll", L"shell32.dll", L"msimg32.dll"})
             if (GetModuleHandleW(library))
                 throw rtl::Exception(std::wstring(L"this process holds ") + library + L" before any start");
         if (argc == 4 && std::wcscmp(argv[1], L"--once") == 0) {

@@ -3,14 +3,20 @@
 #include <shellapi.h>
 
 #include "localisation/uRQUxTheme.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
 
+// Loaded when a link is first opened: importing it would load the shell and what it loads at every
+// start of the plug-in.
+constinit rtl::TDelayedLibrary shell(L"shell32.dll");
+
 class TSystemShell final : public IRQShellOpener {
 public:
     void OpenDocument(const std::wstring& aTarget) override {
-        ShellExecuteW(nullptr, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (const auto open = shell.Proc<decltype(&::ShellExecuteW)>("ShellExecuteW"))
+            open(nullptr, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 };
 
