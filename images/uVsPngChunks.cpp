@@ -247,10 +247,8 @@ void TVsPngChunkOwner::ClearChunks() {
 }
 
 void TVsPngChunkOwner::ResetGammaTables() {
-    for (int i = 0; i < 256; ++i) {
-        GammaTable[i] = static_cast<uint8_t>(i);
-        InverseGamma[i] = static_cast<uint8_t>(i);
-    }
+    std::memcpy(GammaTable, PngIdentityTable.data(), 256);
+    std::memcpy(InverseGamma, PngIdentityTable.data(), 256);
 }
 
 void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
@@ -304,7 +302,7 @@ void TVsPngChunkOwner::SaveChunksToStream(rtl::TStream& Stream) {
 
 // ---- base chunk
 
-TChunk::TChunk(TVsPngChunkOwner& Owner, const char* TypeName) : fData(1, 0), fOwner(&Owner) {
+TChunk::TChunk(TVsPngChunkOwner& Owner, const char* TypeName) : fOwner(&Owner) {
     if (std::strlen(TypeName) == 4) std::memcpy(fName.data(), TypeName, 4);
 }
 

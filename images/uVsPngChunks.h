@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -69,6 +70,49 @@ inline void WriteBE32(uint8_t* p, uint32_t v) {
 
 inline constexpr uint8_t PngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
+// Entry i is i: the gamma tables of a picture without gamma.
+inline constexpr std::array<uint8_t, 256> PngIdentityTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = uint8_t(i);
+    return t;
+}();
+
+// A chunk's data bytes: most chunks but the image data are a few bytes long, and those are kept in
+// the chunk itself, so that loading a small picture does not go to the heap for each chunk.
+class TVsPngChunkBytes {
+public:
+    TVsPngChunkBytes() = default;
+    TVsPngChunkBytes(const TVsPngChunkBytes& Other) { *this = Other; }
+    TVsPngChunkBytes& operator=(const TVsPngChunkBytes& Other) {
+        if (this != &Other) {
+            assign(Other.size_, 0);
+            std::memcpy(data(), Other.data(), size_);
+        }
+        return *this;
+    }
+
+    uint8_t* data() noexcept { return heap_ ? heap_.get() : inline_; }
+    const uint8_t* data() const noexcept { return heap_ ? heap_.get() : inline_; }
+    size_t size() const noexcept { return size_; }
+    uint8_t& operator[](size_t i) noexcept { return data()[i]; }
+    const uint8_t& operator[](size_t i) const noexcept { return data()[i]; }
+    // n bytes of value v; the memory is kept when it is large enough.
+    void assign(size_t n, uint8_t v) {
+        if (n > (heap_ ? capacity_ : sizeof(inline_))) {
+            heap_.reset(new uint8_t[n]);
+            capacity_ = n;
+        }
+        size_ = n;
+        std::memset(data(), v, n);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> heap_;
+    size_t capacity_ = 0;
+    size_t size_ = 1;
+    uint8_t inline_[32]{};
+};
+
 class TChunk;
 class TChunkIHDR;
 class TVsPngChunkOwner;
@@ -99,7 +143,11 @@ public:
     TVsPngChunkOwner* Owner() const { return fOwner; }
 
 protected:
-    void Append(void* Value) { fMemory.push_back(Value); }
+    void Append(void* Value) {
+        // A picture has a handful of chunks: room for them at once, not in doublings.
+        if (fMemory.capacity() == 0) fMemory.reserve(8);
+        fMemory.push_back(Value);
+    }
 
 private:
     TVsPngChunkOwner* fOwner;
@@ -241,7 +289,7 @@ public:
     bool SaveData(rtl::TStream& Stream);
 
 protected:
-    std::vector<uint8_t> fData;
+    TVsPngChunkBytes fData;  // fDataSize bytes and one spare
     uint32_t fDataSize = 0;
     TVsPngChunkOwner* fOwner;
     TVsPngChunkName fName{};

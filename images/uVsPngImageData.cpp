@@ -37,21 +37,25 @@ struct Pass {
 constexpr Pass Adam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                  {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
 
-// Entry i of an n-entry grey ramp is GammaTable[MulDiv(i, 255, n - 1)].
+// Entry i of an n-entry grey ramp is GammaTable[MulDiv(i, 255, n - 1)] (MulDiv's rounding, in line:
+// a grey picture builds its ramp on every load).
 rtl::UniquePalette GreyRamp(const uint8_t* gamma, UINT entries) {
-    std::vector<PALETTEENTRY> ramp(entries);
+    entries = std::clamp<UINT>(entries, 2, 256);
+    const UINT last = entries - 1;
+    PALETTEENTRY ramp[256];
     for (UINT i = 0; i < entries; ++i) {
-        uint8_t v = gamma[MulDiv(static_cast<int>(i), 255, static_cast<int>(entries) - 1)];
+        const uint8_t v = gamma[(i * 255 + last / 2) / last];
         ramp[i] = {v, v, v, 0};
     }
-    return rtl::MakePalette(ramp);
+    return rtl::MakePalette(std::span(ramp, entries));
 }
 
 // The palette's entries as a colour table; gives their number.
 UINT CopyToColourTable(HPALETTE palette, RGBQUAD* table) {
-    const std::vector<PALETTEENTRY> entries = rtl::PaletteEntries(palette);
-    for (size_t i = 0; i < entries.size(); ++i) table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    return static_cast<UINT>(entries.size());
+    PALETTEENTRY entries[256];
+    const UINT n = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
+    for (UINT i = 0; i < n; ++i) table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    return n;
 }
 
 }  // namespace
@@ -163,11 +167,11 @@ std::vector<PALETTEENTRY> HalftoneEntries() {
 // halftone palette (which asks for a device context).
 class SharedTables {
 public:
-    // The halftone palette's entries, made on first use.
-    std::vector<PALETTEENTRY> Halftone() {
+    // A palette of the halftone palette's first entries, which are made on first use.
+    rtl::UniquePalette Halftone(UINT entries) {
         std::lock_guard<std::mutex> guard(lock_);
         if (halftone_.empty()) halftone_ = HalftoneEntries();
-        return halftone_;
+        return rtl::MakePalette(std::span(halftone_).first(std::min<size_t>(entries, halftone_.size())));
     }
 
     // The tables of gamma value G, built on first use.
@@ -200,7 +204,8 @@ std::unique_ptr<SharedTables> sharedTables;
 // The default palette of a palette layout before its palette chunk is read: the halftone
 // palette's first entries.
 rtl::UniquePalette Halftone(UINT entries) {
-    const std::vector<PALETTEENTRY> halftone = sharedTables ? sharedTables->Halftone() : HalftoneEntries();
+    if (sharedTables) return sharedTables->Halftone(entries);
+    const std::vector<PALETTEENTRY> halftone = HalftoneEntries();
     return rtl::MakePalette(std::span(halftone).first(std::min<size_t>(entries, halftone.size())));
 }
 
@@ -836,9 +841,7 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
     uint32_t rowBytes = 0, bpp = 0;
     PngRowGeometry(colorType, depth, width, rowBytes, bpp);
     Target t{&header, owner.GammaTable, owner.InverseGamma, colorType, depth};
-    uint8_t identity[256];
-    for (int i = 0; i < 256; ++i) identity[i] = uint8_t(i);
-    t.identityGamma = std::memcmp(owner.GammaTable, identity, 256) == 0;
+    t.identityGamma = std::memcmp(owner.GammaTable, PngIdentityTable.data(), 256) == 0;
     const ColourKeyGuard key(header, owner.fChunkList.FindChunk<TChunktRNS>(), owner.GammaTable);
     auto decodeRow = [&](const uint8_t* src, uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count) {
         DecodeRow(t, src, row, colStart, colInc, count);

@@ -8,12 +8,15 @@ namespace rtl {
 UniquePalette MakePalette(std::span<const PALETTEENTRY> aEntries) {
     const size_t count = std::min<size_t>(aEntries.size(), 256);
     if (count == 0) return {};
-    std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
-    auto* palette = reinterpret_cast<LOGPALETTE*>(buffer.data());
-    palette->palVersion = 0x300;
-    palette->palNumEntries = static_cast<WORD>(count);
-    std::copy_n(aEntries.begin(), count, palette->palPalEntry);
-    return UniquePalette(CreatePalette(palette));
+    // On the stack: loading a small picture makes several palettes.
+    struct {
+        WORD palVersion = 0x300;
+        WORD palNumEntries = 0;
+        PALETTEENTRY palPalEntry[256];
+    } palette;
+    palette.palNumEntries = static_cast<WORD>(count);
+    std::copy_n(aEntries.begin(), count, palette.palPalEntry);
+    return UniquePalette(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette)));
 }
 
 std::vector<PALETTEENTRY> PaletteEntries(HPALETTE aPalette) {

@@ -378,7 +378,9 @@ TEST(PngBlankInvalid, KindsAndSizesOutsideTheCoderAreRefused) {
 TEST(PngImageAssign, CopiesEveryChunkTheSettingsAndTheGamma) {
     const Image ref = RandomImage(6, 8, 13, 9, 10);
     const Bytes gama{0, 1, 0x86, 0xA0};  // 100000: tables that are not the identity
-    auto src = Load(ref, {Chunk("gAMA", gama), Chunk("tEXt", Bytes{'k', 0, 'v'}), Chunk("prVt", Bytes{1, 2, 3})});
+    // A private chunk short enough to be held in the chunk, and one that is not.
+    auto src = Load(ref, {Chunk("gAMA", gama), Chunk("tEXt", Bytes{'k', 0, 'v'}), Chunk("prVt", Bytes{1, 2, 3}),
+                          Chunk("prVl", Bytes(100, 0x5A))});
     src->SetInterlaceMethod(imAdam7);
     src->SetFilters({pfUp, pfPaeth});
     src->SetCompressionLevel(3);
