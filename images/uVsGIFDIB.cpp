@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Palette.h"
 
 TVsDIBReader::TVsDIBReader(vcl::TBitmap& ABitmap, vcl::TPixelFormat APixelFormat) : TDIB(ABitmap, APixelFormat) {
     FBitmap.SetPixelFormat(APixelFormat);
@@ -33,10 +34,8 @@ void TVsDIBWriter::AllocateDIB() {
     header.biBitCount = WORD(bits);
     header.biCompression = BI_RGB;
     if (bits == 8) {
-        PALETTEENTRY entries[256];
-        const UINT n = FPalette ? GetPaletteEntries(FPalette, 0, 256, entries) : 0;
         auto* table = reinterpret_cast<RGBQUAD*>(FDIBInfo.data() + sizeof(BITMAPINFOHEADER));
-        for (UINT i = 0; i < n; ++i) table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+        const UINT n = rtl::PaletteColourTable(FPalette, table);
         header.biClrUsed = 256;
         header.biClrImportant = n;
     }

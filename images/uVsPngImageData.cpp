@@ -50,14 +50,6 @@ rtl::UniquePalette GreyRamp(const uint8_t* gamma, UINT entries) {
     return rtl::MakePalette(std::span(ramp, entries));
 }
 
-// The palette's entries as a colour table; gives their number.
-UINT CopyToColourTable(HPALETTE palette, RGBQUAD* table) {
-    PALETTEENTRY entries[256];
-    const UINT n = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
-    for (UINT i = 0; i < n; ++i) table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
-    return n;
-}
-
 }  // namespace
 
 bool HasSse2() noexcept {
@@ -161,6 +153,10 @@ std::vector<PALETTEENTRY> HalftoneEntries() {
     return rtl::PaletteEntries(rtl::UniquePalette(CreateHalftonePalette(dc.Get())).Get());
 }
 
+rtl::UniquePalette FirstEntries(std::span<const PALETTEENTRY> entries, UINT count) {
+    return rtl::MakePalette(entries.first(std::min<size_t>(count, entries.size())));
+}
+
 // What every picture would otherwise build for itself: the tables of the gamma values met so far
 // (building them takes 256 powers, far more than the rest of loading a small file; files carry
 // few distinct values, so a small store replaced in turn keeps them all) and the entries of the
@@ -171,7 +167,7 @@ public:
     rtl::UniquePalette Halftone(UINT entries) {
         std::lock_guard<std::mutex> guard(lock_);
         if (halftone_.empty()) halftone_ = HalftoneEntries();
-        return rtl::MakePalette(std::span(halftone_).first(std::min<size_t>(entries, halftone_.size())));
+        return FirstEntries(halftone_, entries);
     }
 
     // The tables of gamma value G, built on first use.
@@ -204,9 +200,7 @@ std::unique_ptr<SharedTables> sharedTables;
 // The default palette of a palette layout before its palette chunk is read: the halftone
 // palette's first entries.
 rtl::UniquePalette Halftone(UINT entries) {
-    if (sharedTables) return sharedTables->Halftone(entries);
-    const std::vector<PALETTEENTRY> halftone = HalftoneEntries();
-    return rtl::MakePalette(std::span(halftone).first(std::min<size_t>(entries, halftone.size())));
+    return sharedTables ? sharedTables->Halftone(entries) : FirstEntries(HalftoneEntries(), entries);
 }
 
 }  // namespace
@@ -280,7 +274,7 @@ void TChunkIHDR::PrepareImageData() {
                 : GreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
         if (palette) {
             ResizePalette(palette.Get(), entries);
-            CopyToColourTable(palette.Get(), BitmapInfo.bmiColors);
+            rtl::PaletteColourTable(palette.Get(), BitmapInfo.bmiColors);
             ImagePalette = std::move(palette);
         }
         h.biClrUsed = entries;
@@ -312,7 +306,7 @@ HDC TChunkIHDR::Context() {
 
 void TChunkIHDR::SetPalette(rtl::UniquePalette Value) {
     if (!Value || !HasPalette || !ImageData) return;
-    const UINT n = CopyToColourTable(Value.Get(), BitmapInfo.bmiColors);
+    const UINT n = rtl::PaletteColourTable(Value.Get(), BitmapInfo.bmiColors);
     BitmapInfo.bmiHeader.biClrUsed = n;
     if (ImageDC) {
         if (ImageHandle && n > 0) SetDIBColorTable(ImageDC.Get(), 0, n, BitmapInfo.bmiColors);

@@ -26,6 +26,14 @@ std::vector<PALETTEENTRY> PaletteEntries(HPALETTE aPalette) {
     return std::vector<PALETTEENTRY>(entries, entries + n);
 }
 
+UINT PaletteColourTable(HPALETTE aPalette, RGBQUAD* aTable) {
+    if (!aPalette) return 0;
+    PALETTEENTRY entries[256];
+    const UINT n = GetPaletteEntries(aPalette, 0, 256, entries);
+    for (UINT i = 0; i < n; ++i) aTable[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    return n;
+}
+
 UniquePalette CopyPalette(HPALETTE aPalette) { return MakePalette(PaletteEntries(aPalette)); }
 
 }  // namespace rtl

@@ -13,6 +13,9 @@ namespace rtl {
 UniquePalette MakePalette(std::span<const PALETTEENTRY> aEntries);
 // The entries of a palette; none for no palette.
 std::vector<PALETTEENTRY> PaletteEntries(HPALETTE aPalette);
+// The entries of a palette as a DIB colour table of up to 256 entries at aTable; gives their
+// number, 0 for no palette.
+UINT PaletteColourTable(HPALETTE aPalette, RGBQUAD* aTable);
 // A new palette of the same entries.
 UniquePalette CopyPalette(HPALETTE aPalette);
 

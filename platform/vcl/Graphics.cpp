@@ -31,12 +31,8 @@ constexpr DWORD kMask565[3] = {0xF800, 0x07E0, 0x001F};
 int64_t StrideOf(int width, int bitCount) { return ((int64_t(width) * bitCount + 31) / 32) * 4; }
 
 std::vector<RGBQUAD> PaletteColours(HPALETTE palette) {
-    std::vector<RGBQUAD> out;
-    if (!palette) return out;
-    PALETTEENTRY entries[256];
-    UINT n = GetPaletteEntries(palette, 0, 256, entries);
-    for (UINT i = 0; i < n; ++i) out.push_back({entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0});
-    return out;
+    RGBQUAD table[256];
+    return std::vector<RGBQUAD>(table, table + rtl::PaletteColourTable(palette, table));
 }
 
 HPALETTE PaletteFromColours(const RGBQUAD* colours, int count) {
