@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -51,11 +50,6 @@ void PutChunk(Bytes& out, const char* type, const uint8_t* data, uint32_t size) 
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (size > 0) crc = crc32(crc, data, size);  // zlib answers 0 for a null buffer
     PutBE32(out, uint32_t(crc));
-}
-
-int Paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 struct Made {
@@ -123,14 +117,11 @@ Made MakePng(uint32_t width, uint32_t height, uint8_t colorType) {
         // Palette rows are filtered with type 0 by common encoders; the others compete.
         const int last = colorType == 3 ? 0 : 4;
         for (int f = 0; f <= last; ++f) {
-            uint64_t sum = 0;
             filtered[f][0] = uint8_t(f);
-            for (uint32_t i = 0; i < rowBytes; ++i) {
-                const int a = i >= channels ? row[i - channels] : 0, b = prior[i],
-                          c = i >= channels ? prior[i - channels] : 0;
-                const int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? Paeth(a, b, c) : 0;
-                const uint8_t v = uint8_t(row[i] - pred);
-                filtered[f][i + 1] = v;
+            PngFilterRow(uint8_t(f), row.data(), prior.data(), rowBytes, channels, filtered[f].data() + 1);
+            uint64_t sum = 0;
+            for (uint32_t i = 1; i <= rowBytes; ++i) {
+                const uint8_t v = filtered[f][i];
                 sum += v < 128 ? v : 256 - v;
             }
             if (sum < bestSum) bestSum = sum, best = f;
