@@ -192,13 +192,12 @@ void LoadStb(const Bytes& file) {
 
 double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
-void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colorType) {
-    const Made made = MakePng(width, height, colorType);
+void ReportLarge(const char* name, const Made& made, uint32_t width, uint32_t height, uint8_t colorType) {
     const Bytes& file = made.file;
     std::printf("%s: %ux%u, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n", name, width,
                 height, MiB(file.size()), made.filterCounts[0], made.filterCounts[1], made.filterCounts[2],
                 made.filterCounts[3], made.filterCounts[4]);
-    const uint64_t inflated = BareInflate(file);
+    const uint64_t inflated = PngFilteredSize(colorType, 8, width, height, false);
     double ours = 1e9, stb = 1e9, inflate = 1e9, inflateFresh = 1e9;
     // Interleaved, so that each side sees the same machine load.
     for (int r = 0; r < kRuns; ++r) {
@@ -304,10 +303,14 @@ int wmain(int argc, wchar_t** argv) {
     auto runs = [&](const wchar_t* part) { return only.empty() || only == part; };
     return RunBench([&] {
         InitializeImagesLibrary();
-        if (only.empty()) ReportMemory(MakePng(4096, 4096, 6).file);
-        if (runs(L"rgba")) ReportLarge("RGBA 8-bit", 4096, 4096, 6);
-        if (runs(L"rgb")) ReportLarge("RGB 8-bit", 2048, 2048, 2);
-        if (runs(L"palette")) ReportLarge("palette 8-bit", 2048, 2048, 3);
+        // Made once for both reports: making it takes seconds.
+        if (runs(L"rgba")) {
+            const Made rgba = MakePng(4096, 4096, 6);
+            if (only.empty()) ReportMemory(rgba.file);
+            ReportLarge("RGBA 8-bit", rgba, 4096, 4096, 6);
+        }
+        if (runs(L"rgb")) ReportLarge("RGB 8-bit", MakePng(2048, 2048, 2), 2048, 2048, 2);
+        if (runs(L"palette")) ReportLarge("palette 8-bit", MakePng(2048, 2048, 3), 2048, 2048, 3);
         if (runs(L"corpus")) ReportCorpus(argv[1], false);
         if (only == L"corpus-picture") ReportCorpus(argv[1], true);
         if (runs(L"unfilter")) {
