@@ -1,7 +1,9 @@
 #pragma once
 // What the benchmark programs share: a read-only stream over bytes, the program's body run with its
-// failure printed, and handling what the windows of a timed step left in the queue.
+// failure printed, handling what the windows of a timed step left in the queue, and the process's
+// memory counters.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -38,3 +40,12 @@ inline void Pump() {
         DispatchMessageW(&msg);
     }
 }
+
+inline PROCESS_MEMORY_COUNTERS Memory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters;
+}
+
+inline double MiB(uint64_t aBytes) { return double(aBytes) / (1 << 20); }

@@ -4,7 +4,6 @@
 // Prints the median times of several runs, their ratios and the memory the export adds to the
 // process, and checks the document against the one the string-list writer made of this plan.
 #include <windows.h>
-#include <psapi.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/Handles.h"
@@ -134,15 +134,6 @@ void WalkPlan(ISolution* aSolution, IKalVex* aHost) {
         }
     }
 }
-
-PROCESS_MEMORY_COUNTERS Memory() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return counters;
-}
-
-double MiB(size_t aBytes) { return static_cast<double>(aBytes) / (1 << 20); }
 
 }  // namespace
 

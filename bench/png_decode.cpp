@@ -3,7 +3,6 @@
 // palette) and the valid files of the PngSuite corpus; then the unfilters alone at every pixel
 // width, and the peak memory of the large RGBA decode against the pixel memory it needs.
 #include <windows.h>
-#include <psapi.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -189,9 +188,6 @@ void LoadStb(const Bytes& file) {
     stbi_image_free(pixels);
 }
 
-
-double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
-
 void ReportLarge(const char* name, const Made& made, uint32_t width, uint32_t height, uint8_t colorType) {
     const Bytes& file = made.file;
     std::printf("%s: %ux%u, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n", name, width,
@@ -264,13 +260,6 @@ double UnfilterNsPerByte(UnfilterForm form, uint8_t filterType, uint32_t bpp) {
         }
     });
     return t * 1e9 / (double(rowBytes) * rows);
-}
-
-PROCESS_MEMORY_COUNTERS Memory() {
-    PROCESS_MEMORY_COUNTERS pmc{};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-    return pmc;
 }
 
 // Peak memory of one decode of the large RGBA image, in a process that has not decoded it before.
