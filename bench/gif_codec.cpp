@@ -22,12 +22,6 @@ namespace {
 
 constexpr int kRuns = 7;
 
-std::vector<uint8_t> ReadFile(const wchar_t* path) {
-    rtl::TMemoryStream stream;
-    stream.LoadFromFile(path);
-    return stream.Bytes();
-}
-
 // A long animation: frames of a moving gradient with noise on a 256-colour global map.
 std::vector<uint8_t> MakeAnimation(int frames, int width, int height, uint64_t& pixels) {
     TVsGIFImage image;
@@ -142,7 +136,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     return RunBench([&] {
-        Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFile(argv[1]), false);
+        Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFileBytes(argv[1]), false);
         uint64_t pixels = 0;
         const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240, pixels);
         Report("animation of 200 frames of 320x240", animation, true);

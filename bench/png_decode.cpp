@@ -18,7 +18,6 @@
 #include "images/VsImages.h"
 #include "images/uVsPngImage.h"
 #include "images/uVsPngImageData.h"
-#include "platform/rtl/Classes.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -210,19 +209,13 @@ void ReportLarge(const char* name, const Made& made, uint32_t width, uint32_t he
                 ours / stb, ours / inflate, ours / inflateFresh);
 }
 
-Bytes ReadFile(const std::wstring& path) {
-    rtl::TMemoryStream stream;
-    stream.LoadFromFile(path);
-    return stream.Bytes();
-}
-
 void ReportCorpus(const std::wstring& folder, bool pictureOnly) {
     std::vector<Bytes> files;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((folder + L"\\*.png").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) throw std::runtime_error("no corpus");
     do {
-        if (found.cFileName[0] != L'x') files.push_back(ReadFile(folder + L"\\" + found.cFileName));
+        if (found.cFileName[0] != L'x') files.push_back(ReadFileBytes(folder + L"\\" + found.cFileName));
     } while (FindNextFileW(find, &found));
     FindClose(find);
     auto all = [&](void (*load)(const Bytes&)) {
