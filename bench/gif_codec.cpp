@@ -60,17 +60,6 @@ double TimeOurs(const std::vector<uint8_t>& file) {
     return best;
 }
 
-// stb_image's own frame loop: each frame composed into its canvas, as a player shows it.
-double TimeStbFrames(const std::vector<uint8_t>& file) {
-    double best = 1e9;
-    for (int r = 0; r < kRuns; ++r) {
-        const double t0 = Now();
-        StbComposeEveryFrame(file);
-        best = std::min(best, Now() - t0);
-    }
-    return best;
-}
-
 double TimeStb(const std::vector<uint8_t>& file, bool animation, int runs = kRuns) {
     double best = 1e9;
     for (int r = 0; r < runs; ++r) {
@@ -115,7 +104,8 @@ void Report(const char* name, const std::vector<uint8_t>& file, bool animation) 
     image.LoadFromStream(stream);
     const uint64_t pixels = Pixels(image);
     const double ours = TimeOurs(file), encode = TimeEncode(image);
-    const double stb = animation ? TimeStbFrames(file) : TimeStb(file, false);
+    // For the animation, stb_image's own frame loop: each frame composed into its canvas, as a player shows it.
+    const double stb = animation ? Best(kRuns, [&] { StbComposeEveryFrame(file); }) : TimeStb(file, false);
     std::printf("%s: %d frames, %.2f Mpixels, file %.1f KiB\n", name, image.Images().Count(), double(pixels) / 1e6,
                 double(file.size()) / 1024);
     std::printf("  decode: %.2f ms, stb_image %.2f ms, ratio %.3f (target at most 1.0), best of %d\n", ours * 1000,

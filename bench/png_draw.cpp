@@ -82,12 +82,8 @@ void Compare(const char* what, const char* peerName, const std::function<void()>
              const std::function<void()>& peer) {
     double best = 1e9, bestPeer = 1e9;
     for (int i = 0; i < kRuns; ++i) {
-        double t = Now();
-        ours();
-        best = std::min(best, Now() - t);
-        t = Now();
-        peer();
-        bestPeer = std::min(bestPeer, Now() - t);
+        best = std::min(best, Best(1, ours));
+        bestPeer = std::min(bestPeer, Best(1, peer));
     }
     std::printf("%-44s %8.2f ms   %-34s %8.2f ms   ratio %.2f\n", what, best * 1e3, peerName, bestPeer * 1e3,
                 best / bestPeer);
