@@ -23,7 +23,7 @@ namespace {
 constexpr int kRuns = 7;
 
 // A long animation: frames of a moving gradient with noise on a 256-colour global map.
-std::vector<uint8_t> MakeAnimation(int frames, int width, int height, uint64_t& pixels) {
+std::vector<uint8_t> MakeAnimation(int frames, int width, int height) {
     TVsGIFImage image;
     for (int i = 0; i < 256; ++i) image.GlobalColorMap().Add(vcl::TColor(i * 0x010101 ^ (i << 16)));
     uint32_t seed = 7;
@@ -40,9 +40,7 @@ std::vector<uint8_t> MakeAnimation(int frames, int width, int height, uint64_t& 
             }
         }
     }
-    auto* loop = new TVsGIFLoopExtension(image.Images().Frames(0));
-    (void)loop;
-    pixels = uint64_t(frames) * uint64_t(width) * uint64_t(height);
+    new TVsGIFLoopExtension(image.Images().Frames(0));
     rtl::TMemoryStream out;
     image.SaveToStream(out);
     return out.Bytes();
@@ -127,8 +125,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     return RunBench([&] {
         Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFileBytes(argv[1]), false);
-        uint64_t pixels = 0;
-        const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240, pixels);
+        const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240);
         Report("animation of 200 frames of 320x240", animation, true);
         FreeGIFExtensionRegistries();
     });
