@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,7 +30,7 @@ constexpr int kRuns = 30;
 struct Section {
     rtl::UniqueBitmap bitmap;
     rtl::UniqueDc dc;
-    HGDIOBJ old = nullptr;
+    std::optional<rtl::ScopedSelect> select;
     uint32_t* bits = nullptr;
 
     explicit Section(int side) {
@@ -38,10 +39,9 @@ struct Section {
         bitmap.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0));
         dc.Reset(CreateCompatibleDC(nullptr));
         if (!bitmap || !dc || !p) throw std::runtime_error("no section");
-        old = SelectObject(dc.Get(), bitmap.Get());
+        select.emplace(dc.Get(), bitmap.Get());
         bits = static_cast<uint32_t*>(p);
     }
-    ~Section() { SelectObject(dc.Get(), old); }
 };
 
 // Alpha of a picture like the About box's logo: a soft-edged shape, transparent around it.
