@@ -143,7 +143,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring folder = argc > 2 ? std::wstring(argv[2]) + L"\\" : std::wstring();
-    try {
+    bool matches = false;
+    const int failed = RunBench([&] {
         kvhost::TPluginLibrary library(argv[1]);
         auto script = std::make_shared<kvhost::THostScript>();
         script->SetRecording(false);
@@ -201,15 +202,13 @@ int wmain(int argc, wchar_t** argv) {
                     "export: +%.2f MiB\n",
                     MiB(before.WorkingSetSize), MiB(before.PeakWorkingSetSize), MiB(after.PeakWorkingSetSize),
                     MiB(after.PeakWorkingSetSize - std::min(after.PeakWorkingSetSize, before.WorkingSetSize)));
-        if (bytes.size() != kListWriterSize || crc != kListWriterCrc) {
+        matches = bytes.size() == kListWriterSize && crc == kListWriterCrc;
+        if (matches)
+            std::printf("document: the string-list writer's bytes (%zu, CRC-32 %08lx)\n", bytes.size(), crc);
+        else
             std::printf("document: %zu bytes, CRC-32 %08lx; the string-list writer's: %zu bytes, CRC-32 %08lx\n",
                         bytes.size(), crc, kListWriterSize, kListWriterCrc);
-            return 1;
-        }
-        std::printf("document: the string-list writer's bytes (%zu, CRC-32 %08lx)\n", bytes.size(), crc);
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "bench_export_plan: %s\n", rtl::WideToUtf8(e.Message()).c_str());
-        return 1;
-    }
+    });
+    // A document other than the string-list writer's fails the run as an error does.
+    return failed != 0 || !matches ? 1 : 0;
 }
