@@ -1,11 +1,14 @@
 #pragma once
-// What the benchmark programs share: a read-only stream over bytes, the program's body run with its
-// failure printed, and handling what the windows of a timed step left in the queue.
+// What the benchmark programs share: a read-only stream over bytes, a file's bytes, the program's body
+// run with its failure printed, handling what the windows of a timed step left in the queue, and the
+// process's memory counters.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -15,6 +18,12 @@ class TBytesStream : public rtl::TCustomMemoryStream {
 public:
     explicit TBytesStream(const std::vector<uint8_t>& b) { SetPointer(b.data(), int64_t(b.size())); }
 };
+
+inline std::vector<uint8_t> ReadFileBytes(const std::wstring& aPath) {
+    rtl::TMemoryStream stream;
+    stream.LoadFromFile(aPath);
+    return stream.Bytes();
+}
 
 // 0 when Body returns, 1 (with the exception printed) when it raises.
 template <class F>
@@ -38,3 +47,12 @@ inline void Pump() {
         DispatchMessageW(&msg);
     }
 }
+
+inline PROCESS_MEMORY_COUNTERS Memory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters;
+}
+
+inline double MiB(uint64_t aBytes) { return double(aBytes) / (1 << 20); }

@@ -150,7 +150,11 @@ TTimes Time(F&& aShow) {
         const double start = Now();
         aShow();
         if (painted == 0) throw rtl::Exception(L"the box never painted");
-        (i == 0 ? times.First : (times.Warm.push_back(0), times.Warm.back())) = painted - start;
+        const double t = painted - start;
+        if (i == 0)
+            times.First = t;
+        else
+            times.Warm.push_back(t);
         Pump();
     }
     return times;
@@ -182,7 +186,6 @@ int wmain(int argc, wchar_t** argv) {
         UnhookWindowsHookEx(hook);
         DestroyWindow(owner);
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\TorvelBench");
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelBench");
 
         const double o = Median(ours.Warm), p = Median(system.Warm);
         std::printf("About call to the box's first paint: first %.1f ms, then %.2f ms (median of %d)\n",

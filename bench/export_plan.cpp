@@ -4,7 +4,6 @@
 // Prints the median times of several runs, their ratios and the memory the export adds to the
 // process, and checks the document against the one the string-list writer made of this plan.
 #include <windows.h>
-#include <psapi.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/Handles.h"
@@ -135,15 +135,6 @@ void WalkPlan(ISolution* aSolution, IKalVex* aHost) {
     }
 }
 
-PROCESS_MEMORY_COUNTERS Memory() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return counters;
-}
-
-double MiB(size_t aBytes) { return static_cast<double>(aBytes) / (1 << 20); }
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -152,7 +143,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring folder = argc > 2 ? std::wstring(argv[2]) + L"\\" : std::wstring();
-    try {
+    bool matches = false;
+    const int failed = RunBench([&] {
         kvhost::TPluginLibrary library(argv[1]);
         auto script = std::make_shared<kvhost::THostScript>();
         script->SetRecording(false);
@@ -210,15 +202,13 @@ int wmain(int argc, wchar_t** argv) {
                     "export: +%.2f MiB\n",
                     MiB(before.WorkingSetSize), MiB(before.PeakWorkingSetSize), MiB(after.PeakWorkingSetSize),
                     MiB(after.PeakWorkingSetSize - std::min(after.PeakWorkingSetSize, before.WorkingSetSize)));
-        if (bytes.size() != kListWriterSize || crc != kListWriterCrc) {
+        matches = bytes.size() == kListWriterSize && crc == kListWriterCrc;
+        if (matches)
+            std::printf("document: the string-list writer's bytes (%zu, CRC-32 %08lx)\n", bytes.size(), crc);
+        else
             std::printf("document: %zu bytes, CRC-32 %08lx; the string-list writer's: %zu bytes, CRC-32 %08lx\n",
                         bytes.size(), crc, kListWriterSize, kListWriterCrc);
-            return 1;
-        }
-        std::printf("document: the string-list writer's bytes (%zu, CRC-32 %08lx)\n", bytes.size(), crc);
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "bench_export_plan: %s\n", rtl::WideToUtf8(e.Message()).c_str());
-        return 1;
-    }
+    });
+    // A document other than the string-list writer's fails the run as an error does.
+    return failed != 0 || !matches ? 1 : 0;
 }

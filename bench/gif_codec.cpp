@@ -22,14 +22,8 @@ namespace {
 
 constexpr int kRuns = 7;
 
-std::vector<uint8_t> ReadFile(const wchar_t* path) {
-    rtl::TMemoryStream stream;
-    stream.LoadFromFile(path);
-    return stream.Bytes();
-}
-
 // A long animation: frames of a moving gradient with noise on a 256-colour global map.
-std::vector<uint8_t> MakeAnimation(int frames, int width, int height, uint64_t& pixels) {
+std::vector<uint8_t> MakeAnimation(int frames, int width, int height) {
     TVsGIFImage image;
     for (int i = 0; i < 256; ++i) image.GlobalColorMap().Add(vcl::TColor(i * 0x010101 ^ (i << 16)));
     uint32_t seed = 7;
@@ -46,9 +40,7 @@ std::vector<uint8_t> MakeAnimation(int frames, int width, int height, uint64_t& 
             }
         }
     }
-    auto* loop = new TVsGIFLoopExtension(image.Images().Frames(0));
-    (void)loop;
-    pixels = uint64_t(frames) * uint64_t(width) * uint64_t(height);
+    new TVsGIFLoopExtension(image.Images().Frames(0));
     rtl::TMemoryStream out;
     image.SaveToStream(out);
     return out.Bytes();
@@ -61,17 +53,6 @@ double TimeOurs(const std::vector<uint8_t>& file) {
         TBytesStream stream(file);
         const double t0 = Now();
         image.LoadFromStream(stream);
-        best = std::min(best, Now() - t0);
-    }
-    return best;
-}
-
-// stb_image's own frame loop: each frame composed into its canvas, as a player shows it.
-double TimeStbFrames(const std::vector<uint8_t>& file) {
-    double best = 1e9;
-    for (int r = 0; r < kRuns; ++r) {
-        const double t0 = Now();
-        StbComposeEveryFrame(file);
         best = std::min(best, Now() - t0);
     }
     return best;
@@ -121,7 +102,8 @@ void Report(const char* name, const std::vector<uint8_t>& file, bool animation) 
     image.LoadFromStream(stream);
     const uint64_t pixels = Pixels(image);
     const double ours = TimeOurs(file), encode = TimeEncode(image);
-    const double stb = animation ? TimeStbFrames(file) : TimeStb(file, false);
+    // For the animation, stb_image's own frame loop: each frame composed into its canvas, as a player shows it.
+    const double stb = animation ? Best(kRuns, [&] { StbComposeEveryFrame(file); }) : TimeStb(file, false);
     std::printf("%s: %d frames, %.2f Mpixels, file %.1f KiB\n", name, image.Images().Count(), double(pixels) / 1e6,
                 double(file.size()) / 1024);
     std::printf("  decode: %.2f ms, stb_image %.2f ms, ratio %.3f (target at most 1.0), best of %d\n", ours * 1000,
@@ -142,9 +124,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     return RunBench([&] {
-        Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFile(argv[1]), false);
-        uint64_t pixels = 0;
-        const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240, pixels);
+        Report("largest corpus frame (photo_640x480.gif, interlaced)", ReadFileBytes(argv[1]), false);
+        const std::vector<uint8_t> animation = MakeAnimation(200, 320, 240);
         Report("animation of 200 frames of 320x240", animation, true);
         FreeGIFExtensionRegistries();
     });

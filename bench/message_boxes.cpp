@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
 #include "host/HostCommands.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,7 +45,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring folder = argc > 2 ? std::wstring(argv[2]) + L"\\" : std::wstring();
-    try {
+    return RunBench([&] {
         WritePlan(folder + L"bench-failing.json");
         std::string out;
         const double start = Now();
@@ -65,9 +66,5 @@ int wmain(int argc, wchar_t** argv) {
                     exported * 1000 / kBoxes);
         std::printf("a box closed as soon as it is up, nothing else: %.2f ms a box\n", bare * 1000 / kBoxes);
         std::printf("ratio: %.2f\n", exported / bare);
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "bench_message_boxes: %s\n", rtl::WideToUtf8(e.Message()).c_str());
-        return 1;
-    }
+    });
 }

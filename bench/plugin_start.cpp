@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/BenchSupport.h"
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "platform/rtl/Handles.h"
@@ -80,7 +81,12 @@ std::string FirstStarts(const std::wstring& aPlugin, const std::wstring& aTrivia
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    try {
+    const bool once = argc == 4 && std::wcscmp(argv[1], L"--once") == 0;
+    if (!once && argc != 3) {
+        std::fputs("usage: bench_plugin_start PLUGIN TRIVIAL\n", stderr);
+        return 2;
+    }
+    return RunBench([&] {
         // What a host's process has loaded before any plug-in: the windowed system libraries, and
         // none of those the plug-in loads only on first use.
         GetSystemMetrics(SM_CXSCREEN);
@@ -88,15 +94,11 @@ int wmain(int argc, wchar_t** argv) {
         for (const wchar_t* library : {L"secur32.dll", L"shlwapi.dll", L"shell32.dll", L"msimg32.dll"})
             if (GetModuleHandleW(library))
                 throw rtl::Exception(std::wstring(L"this process holds ") + library + L" before any start");
-        if (argc == 4 && std::wcscmp(argv[1], L"--once") == 0) {
+        if (once) {
             const double plugin = StartPlugin(argv[2]);
             const double trivial = LoadTrivial(argv[3]);
             std::printf("%.2f %.2f\n", plugin * 1000, trivial * 1000);
-            return 0;
-        }
-        if (argc != 3) {
-            std::fputs("usage: bench_plugin_start PLUGIN TRIVIAL\n", stderr);
-            return 2;
+            return;
         }
         const std::string first = FirstStarts(argv[1], argv[2]);
         double firstPlugin = 0, firstTrivial = 0;
@@ -113,9 +115,5 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("load and unload of a trivial library, median of %d: %.2f ms\n", kStarts, trivialMs);
         std::printf("ratio: %.1f\n", pluginMs / trivialMs);
         std::printf("first start in a fresh process: %.2f ms (trivial library: %.2f ms)\n", firstPlugin, firstTrivial);
-        return 0;
-    } catch (const rtl::Exception& e) {
-        std::fprintf(stderr, "bench_plugin_start: %s\n", rtl::WideToUtf8(e.Message()).c_str());
-        return 1;
-    }
+    });
 }

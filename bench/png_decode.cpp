@@ -3,12 +3,10 @@
 // palette) and the valid files of the PngSuite corpus; then the unfilters alone at every pixel
 // width, and the peak memory of the large RGBA decode against the pixel memory it needs.
 #include <windows.h>
-#include <psapi.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -20,7 +18,6 @@
 #include "images/VsImages.h"
 #include "images/uVsPngImage.h"
 #include "images/uVsPngImageData.h"
-#include "platform/rtl/Classes.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -51,11 +48,6 @@ void PutChunk(Bytes& out, const char* type, const uint8_t* data, uint32_t size) 
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (size > 0) crc = crc32(crc, data, size);  // zlib answers 0 for a null buffer
     PutBE32(out, uint32_t(crc));
-}
-
-int Paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
 struct Made {
@@ -123,14 +115,11 @@ Made MakePng(uint32_t width, uint32_t height, uint8_t colorType) {
         // Palette rows are filtered with type 0 by common encoders; the others compete.
         const int last = colorType == 3 ? 0 : 4;
         for (int f = 0; f <= last; ++f) {
-            uint64_t sum = 0;
             filtered[f][0] = uint8_t(f);
-            for (uint32_t i = 0; i < rowBytes; ++i) {
-                const int a = i >= channels ? row[i - channels] : 0, b = prior[i],
-                          c = i >= channels ? prior[i - channels] : 0;
-                const int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? Paeth(a, b, c) : 0;
-                const uint8_t v = uint8_t(row[i] - pred);
-                filtered[f][i + 1] = v;
+            PngFilterRow(uint8_t(f), row.data(), prior.data(), rowBytes, channels, filtered[f].data() + 1);
+            uint64_t sum = 0;
+            for (uint32_t i = 1; i <= rowBytes; ++i) {
+                const uint8_t v = filtered[f][i];
                 sum += v < 128 ? v : 256 - v;
             }
             if (sum < bestSum) bestSum = sum, best = f;
@@ -198,16 +187,12 @@ void LoadStb(const Bytes& file) {
     stbi_image_free(pixels);
 }
 
-
-double MiB(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
-
-void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colorType) {
-    const Made made = MakePng(width, height, colorType);
+void ReportLarge(const char* name, const Made& made, uint32_t width, uint32_t height, uint8_t colorType) {
     const Bytes& file = made.file;
     std::printf("%s: %ux%u, file %.1f MiB, row filters none/sub/up/average/paeth %u/%u/%u/%u/%u\n", name, width,
                 height, MiB(file.size()), made.filterCounts[0], made.filterCounts[1], made.filterCounts[2],
                 made.filterCounts[3], made.filterCounts[4]);
-    const uint64_t inflated = BareInflate(file);
+    const uint64_t inflated = PngFilteredSize(colorType, 8, width, height, false);
     double ours = 1e9, stb = 1e9, inflate = 1e9, inflateFresh = 1e9;
     // Interleaved, so that each side sees the same machine load.
     for (int r = 0; r < kRuns; ++r) {
@@ -224,19 +209,13 @@ void ReportLarge(const char* name, uint32_t width, uint32_t height, uint8_t colo
                 ours / stb, ours / inflate, ours / inflateFresh);
 }
 
-Bytes ReadFile(const std::wstring& path) {
-    rtl::TMemoryStream stream;
-    stream.LoadFromFile(path);
-    return stream.Bytes();
-}
-
 void ReportCorpus(const std::wstring& folder, bool pictureOnly) {
     std::vector<Bytes> files;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((folder + L"\\*.png").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) throw std::runtime_error("no corpus");
     do {
-        if (found.cFileName[0] != L'x') files.push_back(ReadFile(folder + L"\\" + found.cFileName));
+        if (found.cFileName[0] != L'x') files.push_back(ReadFileBytes(folder + L"\\" + found.cFileName));
     } while (FindNextFileW(find, &found));
     FindClose(find);
     auto all = [&](void (*load)(const Bytes&)) {
@@ -276,13 +255,6 @@ double UnfilterNsPerByte(UnfilterForm form, uint8_t filterType, uint32_t bpp) {
     return t * 1e9 / (double(rowBytes) * rows);
 }
 
-PROCESS_MEMORY_COUNTERS Memory() {
-    PROCESS_MEMORY_COUNTERS pmc{};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-    return pmc;
-}
-
 // Peak memory of one decode of the large RGBA image, in a process that has not decoded it before.
 void ReportMemory(const Bytes& file) {
     const PROCESS_MEMORY_COUNTERS before = Memory();
@@ -313,10 +285,14 @@ int wmain(int argc, wchar_t** argv) {
     auto runs = [&](const wchar_t* part) { return only.empty() || only == part; };
     return RunBench([&] {
         InitializeImagesLibrary();
-        if (only.empty()) ReportMemory(MakePng(4096, 4096, 6).file);
-        if (runs(L"rgba")) ReportLarge("RGBA 8-bit", 4096, 4096, 6);
-        if (runs(L"rgb")) ReportLarge("RGB 8-bit", 2048, 2048, 2);
-        if (runs(L"palette")) ReportLarge("palette 8-bit", 2048, 2048, 3);
+        // Made once for both reports: making it takes seconds.
+        if (runs(L"rgba")) {
+            const Made rgba = MakePng(4096, 4096, 6);
+            if (only.empty()) ReportMemory(rgba.file);
+            ReportLarge("RGBA 8-bit", rgba, 4096, 4096, 6);
+        }
+        if (runs(L"rgb")) ReportLarge("RGB 8-bit", MakePng(2048, 2048, 2), 2048, 2048, 2);
+        if (runs(L"palette")) ReportLarge("palette 8-bit", MakePng(2048, 2048, 3), 2048, 2048, 3);
         if (runs(L"corpus")) ReportCorpus(argv[1], false);
         if (only == L"corpus-picture") ReportCorpus(argv[1], true);
         if (runs(L"unfilter")) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,7 +30,7 @@ constexpr int kRuns = 30;
 struct Section {
     rtl::UniqueBitmap bitmap;
     rtl::UniqueDc dc;
-    HGDIOBJ old = nullptr;
+    std::optional<rtl::ScopedSelect> select;
     uint32_t* bits = nullptr;
 
     explicit Section(int side) {
@@ -38,10 +39,9 @@ struct Section {
         bitmap.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0));
         dc.Reset(CreateCompatibleDC(nullptr));
         if (!bitmap || !dc || !p) throw std::runtime_error("no section");
-        old = SelectObject(dc.Get(), bitmap.Get());
+        select.emplace(dc.Get(), bitmap.Get());
         bits = static_cast<uint32_t*>(p);
     }
-    ~Section() { SelectObject(dc.Get(), old); }
 };
 
 // Alpha of a picture like the About box's logo: a soft-edged shape, transparent around it.
@@ -82,12 +82,8 @@ void Compare(const char* what, const char* peerName, const std::function<void()>
              const std::function<void()>& peer) {
     double best = 1e9, bestPeer = 1e9;
     for (int i = 0; i < kRuns; ++i) {
-        double t = Now();
-        ours();
-        best = std::min(best, Now() - t);
-        t = Now();
-        peer();
-        bestPeer = std::min(bestPeer, Now() - t);
+        best = std::min(best, Best(1, ours));
+        bestPeer = std::min(bestPeer, Best(1, peer));
     }
     std::printf("%-44s %8.2f ms   %-34s %8.2f ms   ratio %.2f\n", what, best * 1e3, peerName, bestPeer * 1e3,
                 best / bestPeer);
