@@ -5,6 +5,7 @@
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsWindows.h"
 #include "tests/display/DisplayFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace display {
 namespace {
@@ -18,17 +19,13 @@ class PlacementTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        root = L"Software\\TorvelTests\\Placement" + std::to_wstring(GetCurrentProcessId());
+        root = key.Path();
         monitor = vcl::Screen->MonitorFromWindow(host);
         ppi = monitor.PixelsPerInch;
         form = new vcl::TForm(vcl::Application);
         form->SetName(L"fPlaced");
         form->SetPixelsPerInch(ppi);
         form->SetBounds(10, 10, 300, 200);
-    }
-    void TearDown() override {
-        SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTests");
-        DisplayTest::TearDown();
     }
     // Writes the stored values as an earlier session left them.
     void Store(const std::wstring& aKey, int aLeft, int aTop, int aWidth, int aHeight, int aState = 0,
@@ -51,6 +48,7 @@ protected:
         int l = w.left + (w.right - w.left - form->Width()) / 2, t = w.top + (w.bottom - w.top - form->Height()) / 2;
         return {l, t, l + form->Width(), t + form->Height()};
     }
+    testsupport::TestRegistryKey key;
     std::wstring root;
     vcl::TMonitor monitor;
     int ppi = 96;
