@@ -12,7 +12,7 @@
 #include "images/uVsGIFDIB.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Palette.h"
-#include "tests/images/support/ExpectError.h"
+#include "tests/support/ExpectError.h"
 
 namespace {
 
@@ -330,7 +330,7 @@ TEST(GifReductionPaletteDetail, HalftoneCopiesAndNone) {
     const rtl::UniquePalette copy = MakeReductionPalette(rmPalette, given.Get());
     EXPECT_NE(copy.Get(), given.Get());
     EXPECT_EQ(Colours(copy.Get()), (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}));
-    pngtest::ExpectError<EVsGIFException>([] { MakeReductionPalette(rmPalette, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([] { MakeReductionPalette(rmPalette, nullptr); },
                                           L"Missing, invalid or empty palette");
     for (TVsColorReduction none : {rmNone, rmQuantize, rmQuantizeWindows})
         EXPECT_FALSE(MakeReductionPalette(none, nullptr)) << int(none);
@@ -341,19 +341,20 @@ TEST(GifReductionPaletteDetail, HalftoneCopiesAndNone) {
 
 TEST(GifDIBWriter, RefusesWhatItCannotWriteAndWritesTopRowFirst) {
     vcl::TBitmap target;
-    pngtest::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf8bit, 0, 4, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf8bit, 0, 4, nullptr); },
                                           L"Invalid image dimensions");
-    pngtest::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf16bit, 4, 4, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf16bit, 4, 4, nullptr); },
                                           L"Unsupported PixelFormat");
     const rtl::UniquePalette palette = PaletteOf({{10, 20, 30}, {40, 50, 60}, {70, 80, 90}});
     {
         TVsDIBWriter writer(target, vcl::pf8bit, 3, 2, palette.Get());
-        pngtest::ExpectError<vcl::EInvalidGraphicOperation>([&] { writer.Scanline(2); }, L"Scan line index out of range");
+        testsupport::ExpectError<vcl::EInvalidGraphicOperation>([&] { writer.Scanline(2); },
+                                                                 L"Scan line index out of range");
         std::memset(writer.Scanline(0), 2, 3);
         std::memset(writer.Scanline(1), 1, 3);
         EXPECT_EQ(target.Width(), 0) << "nothing reaches the bitmap before the update";
         writer.UpdateBitmap();
-        pngtest::ExpectError<EVsGIFException>([&] { writer.Scanline(0); }, L"Image has no DIB");
+        testsupport::ExpectError<EVsGIFException>([&] { writer.Scanline(0); }, L"Image has no DIB");
     }
     ASSERT_EQ(target.PixelFormat(), vcl::pf8bit);
     ASSERT_EQ(target.Width(), 3);
@@ -410,7 +411,7 @@ TEST(GifReducedBitmap, NoneCopiesAndNeitherChangesTheSource) {
     EXPECT_EQ(rtl::PaletteEntries(reduced->Palette()).size(), 256u) << "a full colour table of which 16 are used";
     EXPECT_EQ(source.PixelFormat(), vcl::pf32bit);
     EXPECT_EQ(static_cast<uint32_t*>(source.ScanLine(1))[3], 0x80102030u);
-    pngtest::ExpectError<EVsGIFException>([&] { MakeReducedBitmap(source, rmPalette, dmNearest, nullptr, 8); },
+    testsupport::ExpectError<EVsGIFException>([&] { MakeReducedBitmap(source, rmPalette, dmNearest, nullptr, 8); },
                                           L"Missing, invalid or empty palette");
 }
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "images/uVsGIFExtensions.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
+#include "tests/support/ExpectError.h"
 
 using namespace giftest;
 
@@ -345,7 +345,7 @@ TEST(GifOptimize, AStepThatFailsEndsTheProgressAtZeroAndKeepsWhatWasDone) {
     ProgressLog log;
     log.abortAt = 5;
     log.Watch(image);
-    pngtest::ExpectError<rtl::EAbort>([&] { image.Optimize(GIFOptimizeOptions(ooCleanup)); }, L"stopped");
+    testsupport::ExpectError<rtl::EAbort>([&] { image.Optimize(GIFOptimizeOptions(ooCleanup)); }, L"stopped");
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(1)), 0) << "done before the failure";
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(0)), 1);
     EXPECT_EQ(log.calls.back().stage, vcl::psEnding);

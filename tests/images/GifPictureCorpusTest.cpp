@@ -4,12 +4,10 @@
 // loaded again with its frames, maps, extensions and pixels.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "images/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
+#include "tests/support/ExpectError.h"
 
 using namespace giftest;
 
@@ -82,15 +80,8 @@ TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) 
                                          : L"No global or local color table defined";
         gr32::TBitmap32 composed;
         vcl::TBitmap platform;
-        for (auto compose : {std::function<void()>([&] { loaded.image->GetBitmap32(0, composed); }),
-                             std::function<void()>([&] { loaded.image->GetBitmap32(0, platform); })}) {
-            try {
-                compose();
-                ADD_FAILURE() << "composed";
-            } catch (const EVsGIFException& e) {
-                EXPECT_EQ(e.Message(), message);
-            }
-        }
+        testsupport::ExpectError<EVsGIFException>([&] { loaded.image->GetBitmap32(0, composed); }, message);
+        testsupport::ExpectError<EVsGIFException>([&] { loaded.image->GetBitmap32(0, platform); }, message);
     }
 }
 
@@ -121,12 +112,12 @@ TEST_P(GifPictureRoundTrip, SavedAndLoadedAgainKeepsEveryBlock) {
     // A load that ends with an error keeps the frames read before it; those are saved too.
     Loaded first = LoadGif(CorpusFile(GetParam()));
     if (first.image->Empty()) {
-        pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Cannot save empty GIF");
+        testsupport::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Cannot save empty GIF");
         return;
     }
     if (GetParam() == L"no_colour_table.gif") {
         // Without any colour table an index has no colour to be written with.
-        pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Color not in color table");
+        testsupport::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Color not in color table");
         return;
     }
     const Bytes saved = SaveGif(*first.image);

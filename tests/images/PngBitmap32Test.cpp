@@ -7,13 +7,14 @@
 #include "images/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 using gr32::TBitmap32;
 
 namespace {

@@ -11,14 +11,15 @@
 #include "platform/rtl/Palette.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/vcl/Picture.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/RecordingShell.h"
 #include "tests/localisation/support/Render.h"
+#include "tests/support/ExpectError.h"
 
 namespace {
 
@@ -99,12 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, LinkTargetTest, testing::Values(
 TEST_F(LinkButtonTest, ALinkTypeOutsideTheEnumerationRaisesAndOpensNothing) {
     link->SetLinkType(static_cast<TRQLinkType>(5));
     link->SetLink(L"www.example.org");
-    try {
-        link->Click();
-        ADD_FAILURE() << "no exception";
-    } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), L"Unknown link type!");
-    }
+    testsupport::ExpectError<rtl::Exception>([&] { link->Click(); }, L"Unknown link type!");
     EXPECT_EQ(shell.opened, std::vector<std::wstring>{});
     EXPECT_EQ(link->clicks, 0);
 }
