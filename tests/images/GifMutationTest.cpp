@@ -128,7 +128,7 @@ bool IsGIFError(const std::string& error) { return error.rfind("EVsGIFException:
 std::optional<std::string> PlayAndOptimize(const Bytes& file) {
     DrivenClock clock;
     DrivenImage image(clock);
-    try {
+    return ErrorOf([&] {
         BytesStream stream(file);
         image.LoadFromStream(stream);
         image.SetAnimate(true);
@@ -139,10 +139,7 @@ std::optional<std::string> PlayAndOptimize(const Bytes& file) {
         image.Optimize(GIFAllOptimizeOptions);
         image.OptimizeColorMap();
         surface.Canvas().StretchDraw(rect, image);
-    } catch (const rtl::Exception& e) {
-        return e.ClassName() + ": " + e.what();
-    }
-    return std::nullopt;
+    });
 }
 
 class GifMutation : public ::testing::TestWithParam<std::wstring> {};

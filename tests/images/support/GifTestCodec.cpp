@@ -301,14 +301,19 @@ std::string WarnedImage::Messages() const {
     return all;
 }
 
+std::optional<std::string> ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.ClassName() + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
 Loaded LoadGif(const Bytes& file) {
     Loaded result;
     BytesStream stream(file);
-    try {
-        result.image->LoadFromStream(stream);
-    } catch (const rtl::Exception& e) {
-        result.error = std::string(e.ClassName()) + ": " + e.what();
-    }
+    result.error = ErrorOf([&] { result.image->LoadFromStream(stream); });
     return result;
 }
 
@@ -318,11 +323,7 @@ Decoded DecodeFrame(const Bytes& data, int width, int height, bool interlaced) {
     frame->SetBounds(0, 0, width, height);
     frame->SetInterlaced(interlaced);
     BytesStream stream(data);
-    try {
-        DecodeImageData(*frame, stream);
-    } catch (const rtl::Exception& e) {
-        result.error = std::string(e.ClassName()) + ": " + e.what();
-    }
+    result.error = ErrorOf([&] { DecodeImageData(*frame, stream); });
     result.indices = FrameIndices(*frame);
     return result;
 }
