@@ -1,5 +1,7 @@
 #include "tests/support/TestFiles.h"
 
+#include <algorithm>
+
 #include "platform/rtl/FileUtils.h"
 
 namespace testsupport {
@@ -34,6 +36,17 @@ rtl::UniqueModule ModuleWithResource(const std::wstring& aFolder, std::string_vi
                        UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(aId), 0, data, size);
     if (!EndUpdateResourceW(update, !added) || !added) return {};
     return rtl::UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+std::vector<std::wstring> SortedFileNames(const std::wstring& aPattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    rtl::UniqueFind find(FindFirstFileW(aPattern.c_str(), &fd));
+    if (!find) return names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileW(find.Get(), &fd));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testsupport

@@ -1,10 +1,12 @@
 #pragma once
-// Whole files as bytes, for tests that compare what was written; modules with resources of the test's making.
+// Whole files as bytes, for tests that compare what was written; modules with resources of the test's making;
+// the files of a corpus.
 #include <windows.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Handles.h"
 
@@ -17,4 +19,6 @@ bool WriteFileBytes(const std::wstring& aPath, const std::string& aBytes);
 // none when it cannot be made.
 rtl::UniqueModule ModuleWithResource(const std::wstring& aFolder, std::string_view aBytes, const wchar_t* aName,
                                      WORD aId);
+// The names of the files that aPattern (a folder and a wildcard) finds, sorted; none when it finds none.
+std::vector<std::wstring> SortedFileNames(const std::wstring& aPattern);
 }

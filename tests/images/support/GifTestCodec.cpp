@@ -353,15 +353,7 @@ Bytes FrameIndices(const TVsGIFFrame& frame) {
 }
 
 std::vector<std::wstring> CorpusFiles() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((testsupport::TestDataDir() + L"\\gif\\*.gif").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(fd.cFileName);
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
+    return testsupport::SortedFileNames(testsupport::TestDataDir() + L"\\gif\\*.gif");
 }
 
 Bytes CorpusFile(const std::wstring& name) {
