@@ -11,15 +11,11 @@
 #include "tests/images/support/GifTestCodec.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
 namespace {
-
-std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
-    const std::string name = Narrow(info.param);
-    return name.substr(0, name.find('.'));
-}
 
 class GifRoundTrip : public ::testing::TestWithParam<std::wstring> {};
 
@@ -34,7 +30,7 @@ TEST_P(GifRoundTrip, EveryFrameReEncodedDecodesToTheSameIndices) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GifRoundTrip, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifRoundTrip, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 struct Mutant {
     std::string what;
@@ -184,6 +180,6 @@ TEST_P(GifMutation, EndsInFramesOrAGIFError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GifMutation, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifMutation, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 }  // namespace

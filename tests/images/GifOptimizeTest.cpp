@@ -10,6 +10,7 @@
 #include "images/uVsGIFExtensions.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/support/ExpectError.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
@@ -537,7 +538,7 @@ std::vector<CorpusCase> CorpusCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Giflib, GifOptimizeCorpus, ::testing::ValuesIn(CorpusCases()), [](const auto& info) {
-    return info.param.file.substr(0, info.param.file.find('.')) + (info.param.mergeMaps ? "_MergedMaps" : "");
+    return testsupport::FileStem(info.param.file) + (info.param.mergeMaps ? "_MergedMaps" : "");
 });
 
 }  // namespace

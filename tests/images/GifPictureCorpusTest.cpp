@@ -8,6 +8,7 @@
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/support/ExpectError.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
@@ -22,10 +23,6 @@ uint64_t Hash(vcl::TBitmap& b) {
         rows.insert(rows.end(), row, row + size_t(b.Width()) * 4);
     }
     return Fnv1a64(rows.data(), rows.size());
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    return info.param.substr(0, info.param.find('.'));
 }
 
 int LoopCount(TVsGIFImage& image) {
@@ -68,7 +65,8 @@ TEST_P(GifPictureCorpus, FramesAndTheirCompositionMatchTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()),
+                         testsupport::FileStemName());
 
 TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) {
     for (const char* name : {"no_colour_table.gif", "screen_65535.gif"}) {
@@ -146,11 +144,6 @@ TEST_P(GifPictureRoundTrip, SavedAndLoadedAgainKeepsEveryBlock) {
     EXPECT_EQ(SaveGif(*second.image), saved) << "a second save writes the same bytes";
 }
 
-std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
-    const std::string name = Narrow(info.param);
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, GifPictureRoundTrip, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifPictureRoundTrip, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
@@ -413,8 +414,7 @@ TEST_P(GifRendererCorpus, EveryFrameOfTheFirstPlayShowsWhatThePictureComposes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()), testsupport::FileStemName());
 
 // The thread's windows that only take messages: where the platform's timers live.
 int HiddenWindows() {

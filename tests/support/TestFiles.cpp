@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace testsupport {
 
@@ -48,5 +49,9 @@ std::vector<std::wstring> SortedFileNames(const std::wstring& aPattern) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string FileStem(std::string_view aName) { return std::string(aName.substr(0, aName.find('.'))); }
+
+std::string FileStem(std::wstring_view aName) { return FileStem(rtl::WideToUtf8(aName)); }
 
 }  // namespace testsupport

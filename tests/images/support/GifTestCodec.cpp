@@ -296,7 +296,7 @@ std::string WarnedImage::Messages() const {
     std::string all;
     for (const Warned& w : warnings) {
         if (!all.empty()) all += " | ";
-        all += Narrow(w.message);
+        all += rtl::WideToUtf8(w.message);
     }
     return all;
 }
@@ -360,7 +360,5 @@ Bytes CorpusFile(const std::wstring& name) {
     const auto bytes = testsupport::ReadFileBytes(testsupport::TestDataDir() + L"\\gif\\" + name);
     return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
 }
-
-std::string Narrow(const std::wstring& text) { return rtl::WideToUtf8(text); }
 
 }  // namespace giftest

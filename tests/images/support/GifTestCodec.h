@@ -133,6 +133,5 @@ Bytes FrameIndices(const TVsGIFFrame& frame);
 
 std::vector<std::wstring> CorpusFiles();
 Bytes CorpusFile(const std::wstring& name);
-std::string Narrow(const std::wstring& text);
 
 }  // namespace giftest
