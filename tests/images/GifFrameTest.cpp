@@ -13,7 +13,7 @@ using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+constexpr vcl::TColor kWhite = 0xFFFFFF;
 
 TEST(GifFrameBounds, KeepOrDiscardPixelsAndGrowTheScreen) {
     WarnedImage image;

@@ -16,8 +16,6 @@ using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
 // The progress a picture reports.
 struct Reported {
     vcl::TProgressStage stage;

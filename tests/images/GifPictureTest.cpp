@@ -18,8 +18,6 @@ using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
 std::string Signature(TVsGIFImage& image) {
     const Bytes b = SaveGif(image);
     return std::string(b.begin(), b.begin() + 6);

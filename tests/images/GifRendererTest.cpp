@@ -19,7 +19,7 @@ using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kGrey = 0x808080;
+constexpr vcl::TColor kGrey = 0x808080;
 constexpr uint32_t kCanvas = 0x404040;
 
 // A colour as the surface holds it.

@@ -18,6 +18,8 @@ TVsGIFFrame& AddFrame(TVsGIFImage& image, int left, int top, int width, int heig
 // Its graphic control: disposal, the transparent index (-1: none) and the delay.
 TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int transparent = -1, uint16_t delay = 0);
 
+// The colours the frames are painted in.
+inline constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 // Premultiplied 32-bit values: an opaque colour, and transparent black.
 inline uint32_t Opaque(vcl::TColor c) {
     const uint32_t v = uint32_t(c);
