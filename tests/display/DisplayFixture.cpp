@@ -73,7 +73,7 @@ void PressKey(WORD Key) {
 }
 
 void DisplayTest::SetUp() {
-    vcl::InitializeVcl();
+    VclFixture::SetUp();
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -87,8 +87,7 @@ void DisplayTest::SetUp() {
 }
 
 void DisplayTest::TearDown() {
-    vcl::ReleaseWindows();
-    vcl::FinalizeVcl();
+    VclFixture::TearDown();
     DestroyWindow(host);
 }
 

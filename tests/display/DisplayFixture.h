@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/vcl/Forms.h"
+#include "tests/support/VclFixture.h"
 
 namespace display {
 
@@ -41,7 +42,7 @@ bool PumpUntil(const std::function<bool()>& Condition, int MaxTicks = 500);
 // Posts a key press and release to the window that has the focus.
 void PressKey(WORD Key);
 
-class DisplayTest : public testing::Test {
+class DisplayTest : public VclFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -10,6 +10,7 @@
 #include "tests/localisation/support/RecordingShell.h"
 #include "tests/localisation/support/Render.h"
 #include "tests/support/ExpectError.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ private:
     void Clicked(rtl::TPersistent*) { ++clicks; }
 };
 
-class LinkButtonTest : public testing::Test {
+class LinkButtonTest : public VclFixture {
 protected:
     void SetUp() override {
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 400, 200);
         link = new TLinkProbe(form);
@@ -42,10 +43,6 @@ protected:
         link->SetBounds(100, 20, 150, 24);
         link->SetCaption(L"Link text");
         link->SetShell(&shell);
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
     }
     // A point in the middle of the text as the last paint placed it.
     POINT OnText() const {
