@@ -56,8 +56,7 @@ TEST(GifFrameBitmap32, TransparentPixelsAreZeroAndTheRestOpaque) {
     vcl::TBitmap platform;
     ASSERT_TRUE(f.GetBitmap32(platform));
     ASSERT_EQ(platform.PixelFormat(), vcl::pf32bit);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(static_cast<uint32_t*>(platform.ScanLine(y))[x], want[size_t(y * 3 + x)]);
+    EXPECT_EQ(Pixels(platform), want);
 
     TVsGIFFrame& empty = *new TVsGIFFrame(&image);
     b.SetSize(1, 1);

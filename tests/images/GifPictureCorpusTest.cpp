@@ -17,12 +17,8 @@ namespace {
 // The 32-bit bitmap's hash, and the platform bitmap's.
 using giftest::Hash;
 uint64_t Hash(vcl::TBitmap& b) {
-    Bytes rows;
-    for (int y = 0; y < b.Height(); ++y) {
-        const auto* row = static_cast<const uint8_t*>(b.ScanLine(y));
-        rows.insert(rows.end(), row, row + size_t(b.Width()) * 4);
-    }
-    return Fnv1a64(rows.data(), rows.size());
+    const std::vector<uint32_t> pixels = Pixels(b);
+    return Fnv1a64(reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
 }
 
 int LoopCount(TVsGIFImage& image) {

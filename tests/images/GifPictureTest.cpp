@@ -128,10 +128,7 @@ std::vector<uint32_t> AfterThirdFrame(int disposal, bool platform) {
     }
     vcl::TBitmap target;
     EXPECT_TRUE(image.GetBitmap32(2, target));
-    b.Assign(&target);
-    std::vector<uint32_t> out = Pixels(b);
-    for (int x = 0; x < 4; ++x) out[size_t(x)] = static_cast<uint32_t*>(target.ScanLine(0))[x];
-    return out;
+    return Pixels(target);
 }
 
 TEST(GifPictureComposition, WhatEachDisposalLeavesUnderTheNextFrame) {

@@ -13,6 +13,7 @@
 #include "platform/vcl/Picture.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
+#include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
@@ -579,10 +580,7 @@ TEST(PngImageAssign, ABitmapWithAlphaDrawsLikeThePicture) {
         target.Canvas().Brush().Color = vcl::clWhite;
         target.Canvas().FillRect(RECT{0, 0, g.Width(), g.Height()});
         target.Canvas().Draw(0, 0, g);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < g.Height(); ++y)
-            for (int x = 0; x < g.Width(); ++x) pixels.push_back(static_cast<uint32_t*>(target.ScanLine(y))[x]);
-        return pixels;
+        return Pixels(target);
     };
     const std::vector<uint32_t> direct = drawnOverWhite(*png), viaBitmap = drawnOverWhite(bmp);
     ASSERT_EQ(direct.size(), viaBitmap.size());

@@ -8,6 +8,7 @@
 #include "images/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/GifTestCodec.h"
+#include "tests/images/support/PngSurface.h"
 
 namespace giftest {
 
@@ -26,8 +27,7 @@ inline uint32_t Opaque(vcl::TColor c) {
     return 0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
 }
 inline constexpr uint32_t Clear = 0;
-// Every pixel, row by row.
-std::vector<uint32_t> Pixels(const gr32::TBitmap32& b);
+using pngtest::Pixels;
 // The FNV-1a hash of the pixels, as the composed reference gives it.
 uint64_t Hash(const gr32::TBitmap32& b);
 
