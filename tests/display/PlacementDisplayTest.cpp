@@ -30,18 +30,9 @@ protected:
     // Writes the stored values as an earlier session left them.
     void Store(const std::wstring& aKey, int aLeft, int aTop, int aWidth, int aHeight, int aState = 0,
                POINT aCentre = {-1, -1}) {
-        TVsRegistry reg;
-        reg.SetRootKey(HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey(L"\\" + aKey + L"\\Window Sizes\\fPlaced", true));
         RECT w = monitor.WorkareaRect;
         if (aCentre.x == -1) aCentre = {w.left + (w.right - w.left) / 2, w.top + (w.bottom - w.top) / 2};
-        reg.WriteInteger(L"Left", aLeft);
-        reg.WriteInteger(L"Top", aTop);
-        reg.WriteInteger(L"Width", aWidth);
-        reg.WriteInteger(L"Height", aHeight);
-        reg.WriteInteger(L"WindowState", aState);
-        reg.WriteInteger(L"Monitor Center X", aCentre.x);
-        reg.WriteInteger(L"Monitor Center Y", aCentre.y);
+        StorePlacement(aKey, L"fPlaced", aLeft, aTop, aWidth, aHeight, aState, aCentre);
     }
     RECT Centred() const {
         RECT w = monitor.WorkareaRect;
