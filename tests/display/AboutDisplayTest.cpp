@@ -89,15 +89,9 @@ void PressOk(HWND aBox) {
     }, reinterpret_cast<LPARAM>(&ok));
     RECT r;
     GetWindowRect(ok, &r);
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3] = {};
-    for (INPUT& i : in) i.type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[0].mi.dx = ((r.left + r.right) / 2 * 65536 + w - 1) / w;
-    in[0].mi.dy = ((r.top + r.bottom) / 2 * 65536 + h - 1) / h;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof in[0]);
+    SendMouse(MOUSEEVENTF_MOVE, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
 }
 
 class AboutPlacementTest : public AboutBox, public ::testing::WithParamInterface<TCloseCase> {};
@@ -136,19 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AboutBox, PlacementStoredEarlierIsTakenBackOnTheNextOpening) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (root.Path() + L"\\Window Sizes\\fKvTorvelAbout").c_str(), 0, nullptr,
-                              0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const DWORD values[] = {40, 50, 437, 195, 0, static_cast<DWORD>((work.left + work.right) / 2),
-                            static_cast<DWORD>((work.top + work.bottom) / 2)};
-    const wchar_t* names[] = {L"Left", L"Top", L"Width", L"Height", L"WindowState", L"Monitor Center X",
-                              L"Monitor Center Y"};
-    for (size_t i = 0; i < std::size(values); ++i)
-        RegSetValueExW(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
-    RegCloseKey(key);
+    ASSERT_NO_FATAL_FAILURE(StorePlacement(root.Path(), L"fKvTorvelAbout", 40, 50, 437, 195, 0,
+                                           {(work.left + work.right) / 2, (work.top + work.bottom) / 2}));
     RECT shown{};
     int ppi = 96;
     Show([&](TStepper& steps, const HWND& box) {

@@ -13,20 +13,6 @@
 namespace display {
 namespace {
 
-// The pointer as a user moves it: input events through the system's queue.
-void SendMouse(DWORD aFlags, POINT aScreen = {}) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = aFlags;
-    if (aFlags & MOUSEEVENTF_MOVE) {
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-        in.mi.dx = (aScreen.x * 65536 + w - 1) / w;
-        in.mi.dy = (aScreen.y * 65536 + h - 1) / h;
-    }
-    SendInput(1, &in, sizeof in);
-}
-
 POINT CentreOf(vcl::TWinControl& aControl) {
     RECT r;
     GetWindowRect(aControl.Handle(), &r);

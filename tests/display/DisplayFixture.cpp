@@ -1,5 +1,7 @@
 #include "tests/display/DisplayFixture.h"
 
+#include "foundation/uVsWindows.h"
+
 namespace display {
 
 namespace {
@@ -72,8 +74,37 @@ void PressKey(WORD Key) {
     PostMessageW(target, WM_KEYUP, Key, 1 | (scan << 16) | 0xC0000000);
 }
 
+void SendMouse(DWORD aFlags, POINT aScreen) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = aFlags;
+    if (aFlags & MOUSEEVENTF_MOVE) {
+        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        in.mi.dx = (aScreen.x * 65536 + w - 1) / w;
+        in.mi.dy = (aScreen.y * 65536 + h - 1) / h;
+    }
+    SendInput(1, &in, sizeof in);
+}
+
+bool HasFocus(vcl::TWinControl* aControl) { return aControl->HandleAllocated() && GetFocus() == aControl->Handle(); }
+
+void StorePlacement(const std::wstring& aKey, const std::wstring& aForm, int aLeft, int aTop, int aWidth, int aHeight,
+                    int aState, POINT aCentre) {
+    TVsRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(L"\\" + aKey + L"\\Window Sizes\\" + aForm, true));
+    reg.WriteInteger(L"Left", aLeft);
+    reg.WriteInteger(L"Top", aTop);
+    reg.WriteInteger(L"Width", aWidth);
+    reg.WriteInteger(L"Height", aHeight);
+    reg.WriteInteger(L"WindowState", aState);
+    reg.WriteInteger(L"Monitor Center X", aCentre.x);
+    reg.WriteInteger(L"Monitor Center Y", aCentre.y);
+}
+
 void DisplayTest::SetUp() {
-    vcl::InitializeVcl();
+    VclFixture::SetUp();
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -87,8 +118,7 @@ void DisplayTest::SetUp() {
 }
 
 void DisplayTest::TearDown() {
-    vcl::ReleaseWindows();
-    vcl::FinalizeVcl();
+    VclFixture::TearDown();
     DestroyWindow(host);
 }
 

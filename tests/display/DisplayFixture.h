@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/vcl/Forms.h"
+#include "tests/support/VclFixture.h"
 
 namespace display {
 
@@ -41,7 +42,18 @@ bool PumpUntil(const std::function<bool()>& Condition, int MaxTicks = 500);
 // Posts a key press and release to the window that has the focus.
 void PressKey(WORD Key);
 
-class DisplayTest : public testing::Test {
+// The pointer as a user moves it: input events through the system's queue; a move goes to aScreen.
+void SendMouse(DWORD aFlags, POINT aScreen = {});
+
+// The control's window has the focus.
+bool HasFocus(vcl::TWinControl* aControl);
+
+// The placement of the form aForm as an earlier session left it under aKey (given without a leading
+// backslash): the bounds at 96 PPI, the window state and the centre of the monitor it was on.
+void StorePlacement(const std::wstring& aKey, const std::wstring& aForm, int aLeft, int aTop, int aWidth, int aHeight,
+                    int aState, POINT aCentre);
+
+class DisplayTest : public VclFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

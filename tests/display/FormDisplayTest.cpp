@@ -52,8 +52,6 @@ struct TDialog {
     }
 };
 
-bool FocusIs(vcl::TWinControl* c) { return c->HandleAllocated() && GetFocus() == c->Handle(); }
-
 class FormDisplayTest : public DisplayTest {};
 
 TEST_F(FormDisplayTest, TabMovesTheFocusInTabOrderAndShiftTabBack) {
@@ -62,11 +60,11 @@ TEST_F(FormDisplayTest, TabMovesTheFocusInTabOrderAndShiftTabBack) {
     std::vector<vcl::TWinControl*> seen;
     TStepper steps;
     steps.Rescue = [&] { d.form->SetModalResult(99); };
-    steps.Add([&] { return FocusIs(d.other); }, "the first control in tab order has the focus");
+    steps.Add([&] { return HasFocus(d.other); }, "the first control in tab order has the focus");
     for (vcl::TWinControl* expected : {static_cast<vcl::TWinControl*>(d.ok), static_cast<vcl::TWinControl*>(d.cancel),
                                        static_cast<vcl::TWinControl*>(d.other)}) {
         steps.Add([&] { PressKey(VK_TAB); return true; }, "press Tab");
-        steps.Add([&, expected] { return FocusIs(expected); }, "Tab reaches the next control");
+        steps.Add([&, expected] { return HasFocus(expected); }, "Tab reaches the next control");
     }
     steps.Add([&] {
         EXPECT_EQ(vcl::Screen->ActiveControl(), d.other);
@@ -93,8 +91,8 @@ TEST_P(DialogKeyTest, EndsTheModalLoopWithTheButtonsResult) {
     d.owner = host;
     TStepper steps;
     steps.Rescue = [&] { d.form->SetModalResult(99); };
-    steps.Add([&] { return FocusIs(d.other) || FocusIs(d.ok) || FocusIs(d.cancel); }, "a button has the focus");
-    if (c.Focus == 1) steps.Add([&] { d.ok->SetFocus(); return FocusIs(d.ok); }, "OK takes the focus");
+    steps.Add([&] { return HasFocus(d.other) || HasFocus(d.ok) || HasFocus(d.cancel); }, "a button has the focus");
+    if (c.Focus == 1) steps.Add([&] { d.ok->SetFocus(); return HasFocus(d.ok); }, "OK takes the focus");
     steps.Add([&] { PressKey(c.Key); return true; }, "press the key");
     steps.Start();
     EXPECT_EQ(d.form->ShowModal(), c.Expected);
@@ -145,7 +143,7 @@ TEST_P(ClosePathTest, RunsOnCloseQuery) {
     d.owner = host;
     TStepper steps;
     steps.Rescue = [&] { d.form->SetModalResult(99); };
-    steps.Add([&] { return FocusIs(d.other); }, "shown");
+    steps.Add([&] { return HasFocus(d.other); }, "shown");
     steps.Add([&] { GetParam().Close(d); return true; }, "close");
     steps.Start();
     EXPECT_EQ(d.form->ShowModal(), GetParam().Expected);
@@ -195,7 +193,7 @@ TEST_F(FormDisplayTest, CloseRulesThatRaiseAreReportedOnceAndTheFormClosesAnyway
     vcl::Application->OnException = rtl::MakeMethod<&TRaising::Report>(&raising);
     TStepper steps;
     steps.Rescue = [&] { d.form->OnCloseQuery = {}; d.form->SetModalResult(99); };
-    steps.Add([&] { return FocusIs(d.other); }, "shown");
+    steps.Add([&] { return HasFocus(d.other); }, "shown");
     steps.Add([&] { PressKey(VK_ESCAPE); return true; }, "close");
     steps.Start();
     EXPECT_EQ(d.form->ShowModal(), vcl::mrCancel);
@@ -212,12 +210,12 @@ TEST_F(FormDisplayTest, TheCaptureIsReleasedWhenTheFocusGoes) {
     d.owner = host;
     TStepper steps;
     steps.Rescue = [&] { d.form->SetModalResult(99); };
-    steps.Add([&] { return FocusIs(d.other); }, "shown");
+    steps.Add([&] { return HasFocus(d.other); }, "shown");
     steps.Add([&] {
         SendMessageW(d.other->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         return GetCapture() == d.other->Handle() && d.other->MouseCapture();
     }, "a press captures the mouse");
-    steps.Add([&] { d.cancel->SetFocus(); return FocusIs(d.cancel); }, "the focus moves");
+    steps.Add([&] { d.cancel->SetFocus(); return HasFocus(d.cancel); }, "the focus moves");
     steps.Add([&] {
         EXPECT_EQ(GetCapture(), nullptr);
         EXPECT_FALSE(d.other->MouseCapture());

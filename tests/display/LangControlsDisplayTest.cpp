@@ -94,7 +94,6 @@ protected:
         aControl->SetHotKey(aKey);
         return aControl;
     }
-    static bool HasFocus(vcl::TWinControl* c) { return c->HandleAllocated() && GetFocus() == c->Handle(); }
     // Every key typed before the sentinel has been handled once the form has seen the sentinel.
     bool Settled() {
         record.events.erase(std::remove(record.events.begin(), record.events.end(), L"sentinel"), record.events.end());

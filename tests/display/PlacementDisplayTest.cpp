@@ -5,6 +5,7 @@
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsWindows.h"
 #include "tests/display/DisplayFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace display {
 namespace {
@@ -18,7 +19,7 @@ class PlacementTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        root = L"Software\\TorvelTests\\Placement" + std::to_wstring(GetCurrentProcessId());
+        root = key.Path();
         monitor = vcl::Screen->MonitorFromWindow(host);
         ppi = monitor.PixelsPerInch;
         form = new vcl::TForm(vcl::Application);
@@ -26,31 +27,19 @@ protected:
         form->SetPixelsPerInch(ppi);
         form->SetBounds(10, 10, 300, 200);
     }
-    void TearDown() override {
-        SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TorvelTests");
-        DisplayTest::TearDown();
-    }
     // Writes the stored values as an earlier session left them.
     void Store(const std::wstring& aKey, int aLeft, int aTop, int aWidth, int aHeight, int aState = 0,
                POINT aCentre = {-1, -1}) {
-        TVsRegistry reg;
-        reg.SetRootKey(HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey(L"\\" + aKey + L"\\Window Sizes\\fPlaced", true));
         RECT w = monitor.WorkareaRect;
         if (aCentre.x == -1) aCentre = {w.left + (w.right - w.left) / 2, w.top + (w.bottom - w.top) / 2};
-        reg.WriteInteger(L"Left", aLeft);
-        reg.WriteInteger(L"Top", aTop);
-        reg.WriteInteger(L"Width", aWidth);
-        reg.WriteInteger(L"Height", aHeight);
-        reg.WriteInteger(L"WindowState", aState);
-        reg.WriteInteger(L"Monitor Center X", aCentre.x);
-        reg.WriteInteger(L"Monitor Center Y", aCentre.y);
+        StorePlacement(aKey, L"fPlaced", aLeft, aTop, aWidth, aHeight, aState, aCentre);
     }
     RECT Centred() const {
         RECT w = monitor.WorkareaRect;
         int l = w.left + (w.right - w.left - form->Width()) / 2, t = w.top + (w.bottom - w.top - form->Height()) / 2;
         return {l, t, l + form->Width(), t + form->Height()};
     }
+    testsupport::TestRegistryKey key;
     std::wstring root;
     vcl::TMonitor monitor;
     int ppi = 96;

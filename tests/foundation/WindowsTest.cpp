@@ -9,6 +9,7 @@
 
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsWindows.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -89,9 +90,8 @@ TEST(VsWindows, UserNamesAreTheSecurityLibrarysOwn) {
 TEST(VsWindows, ForceForegroundWindowBringsAWindowToTheFront) {
     // The foreground belongs to the desktop, which the other tests of a parallel run share: this one
     // takes a desktop of its own (its thread has no window yet).
-    const std::wstring name = L"TorvelForeground" + std::to_wstring(GetCurrentProcessId());
-    HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    ASSERT_TRUE(desktop && SetThreadDesktop(desktop));
+    testsupport::OwnDesktop desktop(L"TorvelForeground");
+    ASSERT_TRUE(desktop.Taken());
     HWND first = CreateWindowExW(0, L"STATIC", L"first", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
     HWND second = CreateWindowExW(0, L"STATIC", L"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
@@ -105,7 +105,6 @@ TEST(VsWindows, ForceForegroundWindowBringsAWindowToTheFront) {
     EXPECT_FALSE(IsIconic(second));
     DestroyWindow(second);
     DestroyWindow(first);
-    CloseDesktop(desktop);
 }
 
 TEST_F(RegistryFixture, SHDeleteKeyReportsAMissingKey) {

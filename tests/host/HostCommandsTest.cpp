@@ -10,6 +10,7 @@
 
 #include "host/HostCommands.h"
 #include "platform/rtl/Format.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -39,12 +40,11 @@ TEST(HostCommands, AnExportOfSheetsThatAllFailReadsAndClosesEveryBox) {
     std::string out;
     int code = -1;
     std::thread run([&] {
-        HDESK desktop = CreateDesktopW(L"TorvelBoxes", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        ASSERT_TRUE(desktop && SetThreadDesktop(desktop));
+        testsupport::OwnDesktop desktop(L"TorvelBoxes");
+        ASSERT_TRUE(desktop.Taken());
         code = kvhost::RunCommand(kvhost::ParseCommandLine({L"export", testsupport::PluginPath(), dir.File(L"failing.json"),
                                                             dir.File(L"failing.xml"), L"--lang", L"1033"}),
                                   out);
-        CloseDesktop(desktop);
     });
     run.join();
     EXPECT_EQ(code, 0);

@@ -11,7 +11,8 @@
 #include "images/uVsGIFColorReduction.h"
 #include "images/uVsGIFDIB.h"
 #include "platform/gr32/Bitmap32.h"
-#include "tests/images/support/ExpectError.h"
+#include "platform/rtl/Palette.h"
+#include "tests/support/ExpectError.h"
 
 namespace {
 
@@ -46,19 +47,10 @@ std::function<Rgb(int, int)> Noise(uint32_t seed) {
     };
 }
 
-std::vector<PALETTEENTRY> Entries(HPALETTE palette) {
-    PALETTEENTRY e[256];
-    const UINT n = palette ? GetPaletteEntries(palette, 0, 256, e) : 0;
-    return std::vector<PALETTEENTRY>(e, e + n);
-}
-
 rtl::UniquePalette PaletteOf(const std::vector<Rgb>& colours) {
-    std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = WORD(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i) lp->palPalEntry[i] = {colours[i].r, colours[i].g, colours[i].b, 0};
-    return rtl::UniquePalette(CreatePalette(lp));
+    std::vector<PALETTEENTRY> entries;
+    for (const Rgb& c : colours) entries.push_back({c.r, c.g, c.b, 0});
+    return rtl::MakePalette(entries);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -109,7 +101,7 @@ TEST(GifColorLookupDetail, PaletteLookupIsTheSystemsNearestEntry) {
         const Rgb in{uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)};
         const int index = lookup->Lookup(in.r, in.g, in.b, out.r, out.g, out.b);
         EXPECT_EQ(UINT(index), GetNearestPaletteIndex(palette.Get(), RGB(in.r, in.g, in.b)));
-        const PALETTEENTRY e = Entries(palette.Get())[size_t(index)];
+        const PALETTEENTRY e = rtl::PaletteEntries(palette.Get())[size_t(index)];
         EXPECT_EQ(out, (Rgb{e.peRed, e.peGreen, e.peBlue}));
     }
     EXPECT_EQ(MakeColorLookup(nullptr, rmQuantize)->Colors(), 0) << "no palette: nothing to map onto";
@@ -257,7 +249,7 @@ TEST(GifDithererDetail, NearestSpreadsNothingAndUnknownModesGiveNone) {
 
 std::vector<Rgb> Colours(HPALETTE palette) {
     std::vector<Rgb> out;
-    for (const PALETTEENTRY& e : Entries(palette)) out.push_back({e.peRed, e.peGreen, e.peBlue});
+    for (const PALETTEENTRY& e : rtl::PaletteEntries(palette)) out.push_back({e.peRed, e.peGreen, e.peBlue});
     return out;
 }
 
@@ -269,7 +261,7 @@ TEST(GifQuantizer, KeepsFewColoursInTreeOrderAndPadsWithBlack) {
     // Depth first by the child number red x 4 + green x 2 + blue of the top bits.
     EXPECT_EQ(Colours(palette.Get()), (std::vector<Rgb>{{0, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0},
                                                         {255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
-    for (const PALETTEENTRY& e : Entries(palette.Get())) EXPECT_EQ(e.peFlags, 0);
+    for (const PALETTEENTRY& e : rtl::PaletteEntries(palette.Get())) EXPECT_EQ(e.peFlags, 0);
 }
 
 TEST(GifQuantizer, ReducesTheMostRecentNodeOfTheDeepestLevel) {
@@ -284,9 +276,10 @@ TEST(GifQuantizer, WindowsVariantPutsTheTwentySystemColoursFirst) {
     auto b = Bitmap24(64, 64, Noise(9));
     TVsDIBReader reader(*b, vcl::pf24bit);
     const rtl::UniquePalette palette = MakeQuantizedPalette(reader, 256, 6, true);
-    const std::vector<PALETTEENTRY> entries = Entries(palette.Get());
+    const std::vector<PALETTEENTRY> entries = rtl::PaletteEntries(palette.Get());
     ASSERT_EQ(entries.size(), 256u);
-    const std::vector<PALETTEENTRY> system = Entries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
+    const std::vector<PALETTEENTRY> system =
+        rtl::PaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
     ASSERT_EQ(system.size(), 20u);
     for (size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(entries[i].peRed, system[i].peRed) << i;
@@ -294,7 +287,7 @@ TEST(GifQuantizer, WindowsVariantPutsTheTwentySystemColoursFirst) {
         EXPECT_EQ(entries[i].peBlue, system[i].peBlue) << i;
     }
     TVsDIBReader again(*b, vcl::pf24bit);
-    EXPECT_EQ(Entries(MakeQuantizedPalette(again, 256, 6, false).Get()).size(), 256u);
+    EXPECT_EQ(rtl::PaletteEntries(MakeQuantizedPalette(again, 256, 6, false).Get()).size(), 256u);
 }
 
 struct PaletteCase {
@@ -319,7 +312,7 @@ class GifReductionPalette : public ::testing::TestWithParam<PaletteCase> {};
 TEST_P(GifReductionPalette, HasTheMethodsEntries) {
     const PaletteCase& c = GetParam();
     const rtl::UniquePalette palette = MakeReductionPalette(c.method, nullptr);
-    const std::vector<PALETTEENTRY> entries = Entries(palette.Get());
+    const std::vector<PALETTEENTRY> entries = rtl::PaletteEntries(palette.Get());
     ASSERT_EQ(entries.size(), c.count);
     for (const auto& [i, rgb] : c.samples) EXPECT_EQ((Rgb{entries[i].peRed, entries[i].peGreen, entries[i].peBlue}), rgb) << i;
     for (const PALETTEENTRY& e : entries) EXPECT_EQ(e.peFlags, c.flags);
@@ -331,12 +324,13 @@ INSTANTIATE_TEST_SUITE_P(Methods, GifReductionPalette, ::testing::ValuesIn(palet
 TEST(GifReductionPaletteDetail, HalftoneCopiesAndNone) {
     rtl::UniqueScreenDc screen(GetDC(nullptr));
     rtl::UniquePalette halftone(CreateHalftonePalette(screen.Get()));
-    EXPECT_EQ(Entries(MakeReductionPalette(rmWindows256, nullptr).Get()).size(), Entries(halftone.Get()).size());
+    EXPECT_EQ(rtl::PaletteEntries(MakeReductionPalette(rmWindows256, nullptr).Get()).size(),
+              rtl::PaletteEntries(halftone.Get()).size());
     const rtl::UniquePalette given = PaletteOf({{1, 2, 3}, {4, 5, 6}});
     const rtl::UniquePalette copy = MakeReductionPalette(rmPalette, given.Get());
     EXPECT_NE(copy.Get(), given.Get());
     EXPECT_EQ(Colours(copy.Get()), (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}));
-    pngtest::ExpectError<EVsGIFException>([] { MakeReductionPalette(rmPalette, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([] { MakeReductionPalette(rmPalette, nullptr); },
                                           L"Missing, invalid or empty palette");
     for (TVsColorReduction none : {rmNone, rmQuantize, rmQuantizeWindows})
         EXPECT_FALSE(MakeReductionPalette(none, nullptr)) << int(none);
@@ -347,19 +341,20 @@ TEST(GifReductionPaletteDetail, HalftoneCopiesAndNone) {
 
 TEST(GifDIBWriter, RefusesWhatItCannotWriteAndWritesTopRowFirst) {
     vcl::TBitmap target;
-    pngtest::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf8bit, 0, 4, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf8bit, 0, 4, nullptr); },
                                           L"Invalid image dimensions");
-    pngtest::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf16bit, 4, 4, nullptr); },
+    testsupport::ExpectError<EVsGIFException>([&] { TVsDIBWriter(target, vcl::pf16bit, 4, 4, nullptr); },
                                           L"Unsupported PixelFormat");
     const rtl::UniquePalette palette = PaletteOf({{10, 20, 30}, {40, 50, 60}, {70, 80, 90}});
     {
         TVsDIBWriter writer(target, vcl::pf8bit, 3, 2, palette.Get());
-        pngtest::ExpectError<vcl::EInvalidGraphicOperation>([&] { writer.Scanline(2); }, L"Scan line index out of range");
+        testsupport::ExpectError<vcl::EInvalidGraphicOperation>([&] { writer.Scanline(2); },
+                                                                 L"Scan line index out of range");
         std::memset(writer.Scanline(0), 2, 3);
         std::memset(writer.Scanline(1), 1, 3);
         EXPECT_EQ(target.Width(), 0) << "nothing reaches the bitmap before the update";
         writer.UpdateBitmap();
-        pngtest::ExpectError<EVsGIFException>([&] { writer.Scanline(0); }, L"Image has no DIB");
+        testsupport::ExpectError<EVsGIFException>([&] { writer.Scanline(0); }, L"Image has no DIB");
     }
     ASSERT_EQ(target.PixelFormat(), vcl::pf8bit);
     ASSERT_EQ(target.Width(), 3);
@@ -413,10 +408,10 @@ TEST(GifReducedBitmap, NoneCopiesAndNeitherChangesTheSource) {
     EXPECT_EQ((Rgb{p[2], p[1], p[0]}), (Rgb{0x10, 0x20, 0x30}));
     const auto reduced = MakeReducedBitmap(source, rmQuantize, dmFloydSteinberg, nullptr, 4);
     EXPECT_EQ(reduced->PixelFormat(), vcl::pf8bit);
-    EXPECT_EQ(Entries(reduced->Palette()).size(), 256u) << "a full colour table of which 16 are used";
+    EXPECT_EQ(rtl::PaletteEntries(reduced->Palette()).size(), 256u) << "a full colour table of which 16 are used";
     EXPECT_EQ(source.PixelFormat(), vcl::pf32bit);
     EXPECT_EQ(static_cast<uint32_t*>(source.ScanLine(1))[3], 0x80102030u);
-    pngtest::ExpectError<EVsGIFException>([&] { MakeReducedBitmap(source, rmPalette, dmNearest, nullptr, 8); },
+    testsupport::ExpectError<EVsGIFException>([&] { MakeReducedBitmap(source, rmPalette, dmNearest, nullptr, 8); },
                                           L"Missing, invalid or empty palette");
 }
 

@@ -6,6 +6,7 @@
 
 #include "images/uVsGIFExtensions.h"
 #include "tests/images/support/GifTestCodec.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
@@ -55,11 +56,7 @@ TEST_P(GifCorpus, FramesMatchTheReference) {
     EXPECT_EQ(loaded.image->GlobalColorMap().Count(), ref.globalCount);
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    return info.param.substr(0, info.param.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Giflib, GifCorpus, ::testing::ValuesIn(ReferencedFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Giflib, GifCorpus, ::testing::ValuesIn(ReferencedFiles()), testsupport::FileStemName());
 
 // Files whose reading the library ends otherwise than giflib, or that giflib refuses: what the
 // picture holds afterwards, the warnings in order and the error that ends the load.
@@ -107,12 +104,7 @@ TEST_P(GifBrokenFile, KeepsWhatWasCompleteAndWarns) {
     for (int i = 0; i < c.referenceFrames; ++i) EXPECT_EQ(FrameIndices(*frames[size_t(i)]), ref.images[size_t(i)].pixels) << i;
 }
 
-std::string BrokenName(const ::testing::TestParamInfo<BrokenCase>& info) {
-    const std::string name = info.param.file;
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, GifBrokenFile, ::testing::ValuesIn(brokenCases), BrokenName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifBrokenFile, ::testing::ValuesIn(brokenCases), testsupport::FileStemName());
 
 // What the table's counts cannot show.
 TEST(GifBrokenFileDetail, PartialFramesKeepTheFillValue) {

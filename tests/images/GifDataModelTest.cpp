@@ -9,15 +9,6 @@ using namespace giftest;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return std::string(e.ClassName()) + ": " + e.what();
-    }
-    return "";
-}
-
 TEST(GifColorMap, AddingFindingAndOverflow) {
     WarnedImage image;
     TVsGIFColorMap& map = image.GlobalColorMap();
@@ -181,7 +172,7 @@ TEST(GifHeader, SignatureIsFoundAtTheStartOrBehindFourBytes) {
         SCOPED_TRACE(c.name);
         WarnedImage image;
         BytesStream in(c.file);
-        EXPECT_EQ(ErrorOf([&] { image.Header().LoadFromStream(in); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { image.Header().LoadFromStream(in); }).value_or(""), c.error);
         if (!*c.error) {
             EXPECT_EQ(image.Header().Width(), 2);
             EXPECT_EQ(image.Header().Height(), 3);

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "images/uVsGIFImage.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
+#include "tests/support/ExpectError.h"
 
 using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+constexpr vcl::TColor kWhite = 0xFFFFFF;
 
 TEST(GifFrameBounds, KeepOrDiscardPixelsAndGrowTheScreen) {
     WarnedImage image;
@@ -24,7 +24,7 @@ TEST(GifFrameBounds, KeepOrDiscardPixelsAndGrowTheScreen) {
     f.SetLeft(7);
     EXPECT_EQ(FrameIndices(f), (Bytes{0, 1, 0, 1, 0, 1})) << "moving keeps the pixels";
     EXPECT_EQ(image.Messages(), "Image exceeds Logical Screen size");
-    pngtest::ExpectError<EVsGIFException>([&] { f.SetWidth(65535 - 7 + 1); }, L"Invalid image size");
+    testsupport::ExpectError<EVsGIFException>([&] { f.SetWidth(65535 - 7 + 1); }, L"Invalid image size");
     EXPECT_EQ(f.Width(), 3);
     EXPECT_EQ(FrameIndices(f), (Bytes{0, 1, 0, 1, 0, 1}));
     Control(f, dmNone, 1);
@@ -38,8 +38,8 @@ TEST(GifFramePixels, SettingAPixelKeepsOrDropsTheBitmap) {
     ASSERT_NE(f.Bitmap(), nullptr);
     f.SetPixels(1, 0, 1);
     EXPECT_TRUE(f.HasBitmap()) << "the same value changes nothing";
-    pngtest::ExpectError<EVsGIFException>([&] { f.SetPixels(1, 0, 2); }, L"Color not in color table");
-    pngtest::ExpectError<EVsGIFException>([&] { f.Pixels(2, 0); }, L"Invalid pixel coordinates");
+    testsupport::ExpectError<EVsGIFException>([&] { f.SetPixels(1, 0, 2); }, L"Color not in color table");
+    testsupport::ExpectError<EVsGIFException>([&] { f.Pixels(2, 0); }, L"Invalid pixel coordinates");
     f.SetPixels(1, 0, 0);
     EXPECT_FALSE(f.HasBitmap());
     EXPECT_EQ(f.Pixels(1, 0), 0);
@@ -56,8 +56,7 @@ TEST(GifFrameBitmap32, TransparentPixelsAreZeroAndTheRestOpaque) {
     vcl::TBitmap platform;
     ASSERT_TRUE(f.GetBitmap32(platform));
     ASSERT_EQ(platform.PixelFormat(), vcl::pf32bit);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(static_cast<uint32_t*>(platform.ScanLine(y))[x], want[size_t(y * 3 + x)]);
+    EXPECT_EQ(Pixels(platform), want);
 
     TVsGIFFrame& empty = *new TVsGIFFrame(&image);
     b.SetSize(1, 1);
@@ -111,7 +110,7 @@ TEST(GifFrameAssign, TrueColourBitmapsAreReducedByThePicturesSettings) {
     auto many = MakeBitmap(vcl::pf24bit, 300, 1, [](uint8_t* row, int) {
         for (int x = 0; x < 300; ++x) row[3 * x] = uint8_t(x), row[3 * x + 1] = uint8_t(x >> 8), row[3 * x + 2] = 9;
     });
-    pngtest::ExpectError<EVsGIFException>([&] { f.Assign(many.get()); }, L"Color table overflow");
+    testsupport::ExpectError<EVsGIFException>([&] { f.Assign(many.get()); }, L"Color table overflow");
 
     auto few = MakeBitmap(vcl::pf24bit, 4, 1, [](uint8_t* row, int) {
         const uint8_t bgr[] = {255, 0, 0, 0, 0, 255, 255, 0, 0, 1, 2, 3};

@@ -11,15 +11,11 @@
 #include "tests/images/support/GifTestCodec.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
 namespace {
-
-std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
-    const std::string name = Narrow(info.param);
-    return name.substr(0, name.find('.'));
-}
 
 class GifRoundTrip : public ::testing::TestWithParam<std::wstring> {};
 
@@ -34,7 +30,7 @@ TEST_P(GifRoundTrip, EveryFrameReEncodedDecodesToTheSameIndices) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GifRoundTrip, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifRoundTrip, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 struct Mutant {
     std::string what;
@@ -128,7 +124,7 @@ bool IsGIFError(const std::string& error) { return error.rfind("EVsGIFException:
 std::optional<std::string> PlayAndOptimize(const Bytes& file) {
     DrivenClock clock;
     DrivenImage image(clock);
-    try {
+    return ErrorOf([&] {
         BytesStream stream(file);
         image.LoadFromStream(stream);
         image.SetAnimate(true);
@@ -139,10 +135,7 @@ std::optional<std::string> PlayAndOptimize(const Bytes& file) {
         image.Optimize(GIFAllOptimizeOptions);
         image.OptimizeColorMap();
         surface.Canvas().StretchDraw(rect, image);
-    } catch (const rtl::Exception& e) {
-        return e.ClassName() + ": " + e.what();
-    }
-    return std::nullopt;
+    });
 }
 
 class GifMutation : public ::testing::TestWithParam<std::wstring> {};
@@ -187,6 +180,6 @@ TEST_P(GifMutation, EndsInFramesOrAGIFError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, GifMutation, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifMutation, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 }  // namespace

@@ -8,14 +8,13 @@
 #include <functional>
 
 #include "images/uVsGIFExtensions.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
 namespace {
-
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 // The progress a picture reports.
 struct Reported {
@@ -345,7 +344,7 @@ TEST(GifOptimize, AStepThatFailsEndsTheProgressAtZeroAndKeepsWhatWasDone) {
     ProgressLog log;
     log.abortAt = 5;
     log.Watch(image);
-    pngtest::ExpectError<rtl::EAbort>([&] { image.Optimize(GIFOptimizeOptions(ooCleanup)); }, L"stopped");
+    testsupport::ExpectError<rtl::EAbort>([&] { image.Optimize(GIFOptimizeOptions(ooCleanup)); }, L"stopped");
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(1)), 0) << "done before the failure";
     EXPECT_EQ(CountOf<TVsGIFCommentExtension>(*image.Images().Frames(0)), 1);
     EXPECT_EQ(log.calls.back().stage, vcl::psEnding);
@@ -537,7 +536,7 @@ std::vector<CorpusCase> CorpusCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Giflib, GifOptimizeCorpus, ::testing::ValuesIn(CorpusCases()), [](const auto& info) {
-    return info.param.file.substr(0, info.param.file.find('.')) + (info.param.mergeMaps ? "_MergedMaps" : "");
+    return testsupport::FileStem(info.param.file) + (info.param.mergeMaps ? "_MergedMaps" : "");
 });
 
 }  // namespace

@@ -4,12 +4,11 @@
 // loaded again with its frames, maps, extensions and pixels.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "images/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
@@ -18,16 +17,8 @@ namespace {
 // The 32-bit bitmap's hash, and the platform bitmap's.
 using giftest::Hash;
 uint64_t Hash(vcl::TBitmap& b) {
-    Bytes rows;
-    for (int y = 0; y < b.Height(); ++y) {
-        const auto* row = static_cast<const uint8_t*>(b.ScanLine(y));
-        rows.insert(rows.end(), row, row + size_t(b.Width()) * 4);
-    }
-    return Fnv1a64(rows.data(), rows.size());
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    return info.param.substr(0, info.param.find('.'));
+    const std::vector<uint32_t> pixels = Pixels(b);
+    return Fnv1a64(reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
 }
 
 int LoopCount(TVsGIFImage& image) {
@@ -70,7 +61,8 @@ TEST_P(GifPictureCorpus, FramesAndTheirCompositionMatchTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()),
+                         testsupport::FileStemName());
 
 TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) {
     for (const char* name : {"no_colour_table.gif", "screen_65535.gif"}) {
@@ -82,15 +74,8 @@ TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) 
                                          : L"No global or local color table defined";
         gr32::TBitmap32 composed;
         vcl::TBitmap platform;
-        for (auto compose : {std::function<void()>([&] { loaded.image->GetBitmap32(0, composed); }),
-                             std::function<void()>([&] { loaded.image->GetBitmap32(0, platform); })}) {
-            try {
-                compose();
-                ADD_FAILURE() << "composed";
-            } catch (const EVsGIFException& e) {
-                EXPECT_EQ(e.Message(), message);
-            }
-        }
+        testsupport::ExpectError<EVsGIFException>([&] { loaded.image->GetBitmap32(0, composed); }, message);
+        testsupport::ExpectError<EVsGIFException>([&] { loaded.image->GetBitmap32(0, platform); }, message);
     }
 }
 
@@ -121,12 +106,12 @@ TEST_P(GifPictureRoundTrip, SavedAndLoadedAgainKeepsEveryBlock) {
     // A load that ends with an error keeps the frames read before it; those are saved too.
     Loaded first = LoadGif(CorpusFile(GetParam()));
     if (first.image->Empty()) {
-        pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Cannot save empty GIF");
+        testsupport::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Cannot save empty GIF");
         return;
     }
     if (GetParam() == L"no_colour_table.gif") {
         // Without any colour table an index has no colour to be written with.
-        pngtest::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Color not in color table");
+        testsupport::ExpectError<EVsGIFException>([&] { SaveGif(*first.image); }, L"Color not in color table");
         return;
     }
     const Bytes saved = SaveGif(*first.image);
@@ -155,11 +140,6 @@ TEST_P(GifPictureRoundTrip, SavedAndLoadedAgainKeepsEveryBlock) {
     EXPECT_EQ(SaveGif(*second.image), saved) << "a second save writes the same bytes";
 }
 
-std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
-    const std::string name = Narrow(info.param);
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, GifPictureRoundTrip, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, GifPictureRoundTrip, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 }  // namespace

@@ -9,16 +9,14 @@
 #include "images/uVsGIFImage.h"
 #include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Picture.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestPaths.h"
 
 using namespace giftest;
 
 namespace {
-
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 std::string Signature(TVsGIFImage& image) {
     const Bytes b = SaveGif(image);
@@ -28,7 +26,7 @@ std::string Signature(TVsGIFImage& image) {
 TEST(GifPictureSave, EmptyRefusesAndTheVersionFollowsTheFrames) {
     TVsGIFImage image;
     EXPECT_TRUE(image.Transparent()) << "a new picture is transparent";
-    pngtest::ExpectError<EVsGIFException>([&] { SaveGif(image); }, L"Cannot save empty GIF");
+    testsupport::ExpectError<EVsGIFException>([&] { SaveGif(image); }, L"Cannot save empty GIF");
     TVsGIFFrame& f = AddFrame(image, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
     image.SetAspectRatio(33);
     EXPECT_TRUE(image.Modified());
@@ -55,7 +53,8 @@ TEST(GifPictureSettings, ScreenSpeedAndBitsStayInTheirLimits) {
     image.SetAnimationSpeed(5000);
     EXPECT_EQ(image.AnimationSpeed(), 1000);
     for (int bits : {2, 9})
-        pngtest::ExpectError<EVsGIFException>([&] { image.SetReductionBits(bits); }, L"Invalid Bits Per Pixel value");
+        testsupport::ExpectError<EVsGIFException>([&] { image.SetReductionBits(bits); },
+                                                  L"Invalid Bits Per Pixel value");
     for (int bits : {3, 8}) {
         image.SetReductionBits(bits);
         EXPECT_EQ(image.ReductionBits(), bits);
@@ -129,10 +128,7 @@ std::vector<uint32_t> AfterThirdFrame(int disposal, bool platform) {
     }
     vcl::TBitmap target;
     EXPECT_TRUE(image.GetBitmap32(2, target));
-    b.Assign(&target);
-    std::vector<uint32_t> out = Pixels(b);
-    for (int x = 0; x < 4; ++x) out[size_t(x)] = static_cast<uint32_t*>(target.ScanLine(0))[x];
-    return out;
+    return Pixels(target);
 }
 
 TEST(GifPictureComposition, WhatEachDisposalLeavesUnderTheNextFrame) {
@@ -194,9 +190,9 @@ TEST(GifPictureComposition, AScreenTooLargeToHoldFailsWithThePicturesError) {
     image.SetHeight(65535);
     gr32::TBitmap32 b;
     vcl::TBitmap platform;
-    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, b); }, L"Logical Screen is too large");
-    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, platform); }, L"Logical Screen is too large");
-    pngtest::ExpectError<EVsGIFException>([&] { image.GetBitmap(); }, L"Logical Screen is too large");
+    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, b); }, L"Logical Screen is too large");
+    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, platform); }, L"Logical Screen is too large");
+    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap(); }, L"Logical Screen is too large");
     // Drawing needs no buffer of the screen's size.
     pngtest::Surface s(2, 2);
     s.Fill(0);
@@ -262,7 +258,7 @@ TEST(GifPictureAssign, FromABitmapAndToOne) {
     back.Assign(&image);
     EXPECT_EQ(back.Width(), 3);
     EXPECT_EQ(back.Canvas().Pixel(2, 1), kBlue);
-    pngtest::ExpectError<EVsGIFException>([&] { image.Add(&image.GlobalColorMap()); },
+    testsupport::ExpectError<EVsGIFException>([&] { image.Add(&image.GlobalColorMap()); },
                                           L"Object type not supported for operation");
 }
 
@@ -293,7 +289,7 @@ TEST(GifPictureClipboard, FormatDataAndTheSystemClipboard) {
     WarnedImage partial;
     EXPECT_NO_THROW(partial.LoadFromClipboardFormat(format, cut.Get(), nullptr));
     EXPECT_TRUE(PixelFrames(partial).empty());
-    pngtest::ExpectError<EVsGIFException>([&] { back.LoadFromClipboardFormat(CF_TEXT, cut.Get(), nullptr); },
+    testsupport::ExpectError<EVsGIFException>([&] { back.LoadFromClipboardFormat(CF_TEXT, cut.Get(), nullptr); },
                                           L"Unsupported clipboard format");
 
     // Through the system's clipboard, and back into a picture of the registered class. Other test

@@ -13,12 +13,13 @@
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/TestFiles.h"
 
 using namespace giftest;
 
 namespace {
 
-constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kGrey = 0x808080;
+constexpr vcl::TColor kGrey = 0x808080;
 constexpr uint32_t kCanvas = 0x404040;
 
 // A colour as the surface holds it.
@@ -413,8 +414,7 @@ TEST_P(GifRendererCorpus, EveryFrameOfTheFirstPlayShowsWhatThePictureComposes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()), testsupport::FileStemName());
 
 // The thread's windows that only take messages: where the platform's timers live.
 int HiddenWindows() {

@@ -7,31 +7,17 @@
 #include "images/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 using gr32::TBitmap32;
 
 namespace {
-
-std::vector<uint32_t> PixelsOf(const TBitmap32& b) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.GetPixelPtr(0, y), b.GetPixelPtr(0, y) + b.Width());
-    return out;
-}
-
-std::vector<uint32_t> PixelsOf(vcl::TBitmap& b) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < b.Height(); ++y) {
-        const auto* row = static_cast<const uint32_t*>(b.ScanLine(y));
-        out.insert(out.end(), row, row + b.Width());
-    }
-    return out;
-}
 
 // Colours of a bitmap of any layout, as 0x00RRGGBB.
 std::vector<uint32_t> ColoursOf(vcl::TBitmap& b) {
@@ -78,7 +64,7 @@ TEST(PngBitmap32, PixelsOfTheKinds) {
         auto png = LoadPicture(EncodeWithChunks(Pixels(2, 8, 2, 1, {255, 0, 0, 0, 0, 255}), {Chunk("tRNS", Bytes{0, 255, 0, 0, 0, 0})}));
         TBitmap32 b;
         ASSERT_TRUE(png->GetBitmap32(b));
-        EXPECT_EQ(PixelsOf(b), (std::vector<uint32_t>{0x00FF0000u, 0xFF0000FFu}));
+        EXPECT_EQ(Pixels(b), (std::vector<uint32_t>{0x00FF0000u, 0xFF0000FFu}));
     }
     {
         // A 1-bit palette picture of width 5 with partial transparency: five pixels a row.
@@ -88,7 +74,7 @@ TEST(PngBitmap32, PixelsOfTheKinds) {
         TBitmap32 b;
         ASSERT_TRUE(png->GetBitmap32(b));
         const uint32_t c0 = 0x640A141Eu, c1 = 0xC828323Cu;
-        EXPECT_EQ(PixelsOf(b), (std::vector<uint32_t>{c0, c1, c0, c1, c1, c1, c1, c0, c0, c0}));
+        EXPECT_EQ(Pixels(b), (std::vector<uint32_t>{c0, c1, c0, c1, c1, c1, c1, c0, c0, c0}));
     }
     {
         // Grey with alpha: the stored grey in all three channels.
@@ -132,7 +118,7 @@ TEST(PngBitmap32, ColourKeysMatchWholeSamples) {
         ASSERT_EQ(png->TransparencyMode(), ptmBit);
         TBitmap32 b;
         ASSERT_TRUE(png->GetBitmap32(b));
-        EXPECT_EQ(PixelsOf(b), c.want);
+        EXPECT_EQ(Pixels(b), c.want);
     }
 }
 
@@ -164,7 +150,7 @@ TEST(PngBitmap32, WithoutTransparencyThePlatformBitmapKeepsTheLayout) {
 
         TBitmap32 b32;
         ASSERT_TRUE(png->GetBitmap32(b32));
-        EXPECT_EQ(PixelsOf(b32), e.converted);
+        EXPECT_EQ(Pixels(b32), e.converted);
     }
 }
 
@@ -184,7 +170,7 @@ TEST(PngBitmap32, EveryValidCorpusFile) {
         ASSERT_TRUE(png->GetBitmap32(b32));
         ASSERT_EQ(b32.Width(), int(e.width));
         ASSERT_EQ(b32.Height(), int(e.height));
-        EXPECT_EQ(PixelsOf(b32), e.converted);
+        EXPECT_EQ(Pixels(b32), e.converted);
 
         vcl::TBitmap bmp;
         bmp.SetPixelFormat(vcl::pf8bit);
@@ -199,7 +185,7 @@ TEST(PngBitmap32, EveryValidCorpusFile) {
             EXPECT_EQ(ColoursOf(bmp), colours);
         } else {
             EXPECT_EQ(bmp.PixelFormat(), vcl::pf32bit);
-            EXPECT_EQ(PixelsOf(bmp), e.converted);
+            EXPECT_EQ(Pixels(bmp), e.converted);
         }
         ++converted;
     }

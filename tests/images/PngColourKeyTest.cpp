@@ -13,6 +13,7 @@
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/TestFiles.h"
 
 using namespace pngtest;
 
@@ -83,9 +84,6 @@ TEST_P(PngColourKey, OnlyTheKeysSamplesAreTransparent) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PngColourKey,
                          ::testing::Values(L"tbbn2c16.png", L"tbgn2c16.png", L"tbrn2c08.png", L"tbwn0g16.png"),
-                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
-                             std::string name = rtl::WideToUtf8(info.param);
-                             return name.substr(0, name.find('.'));
-                         });
+                         testsupport::FileStemName());
 
 }  // namespace

@@ -11,13 +11,14 @@
 #include "images/uVsPngDrawing.h"
 #include "images/uVsPngImage.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 
 namespace {
 

@@ -10,11 +10,12 @@
 
 #include "images/uVsPngImage.h"
 #include "platform/rtl/Classes.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 
 namespace {
 

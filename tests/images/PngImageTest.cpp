@@ -8,16 +8,19 @@
 #include "images/VsImages.h"
 #include "images/uVsPngImage.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Palette.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/vcl/Picture.h"
-#include "tests/images/support/ExpectError.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
+#include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 using namespace pngtest;
+using testsupport::ExpectError;
 
 namespace {
 
@@ -29,6 +32,9 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const imagesEnvironment =
     ::testing::AddGlobalTestEnvironment(new ImagesLibraryEnvironment);
+
+// Two entries that recolour a two-index picture.
+const PALETTEENTRY kRedBlue[2] = {{200, 0, 0, 0}, {0, 0, 200, 0}};
 
 std::unique_ptr<TVsPngImage> Load(const Image& im, std::vector<Bytes> extraChunks = {}) {
     auto png = std::make_unique<TVsPngImage>();
@@ -256,13 +262,7 @@ TEST(PngImageProperties, ScanlinesAreBottomUpAndThePaletteIsTheHeaders) {
     EXPECT_EQ(png->Palette(), h.ImagePalette.Get());
 
     // A new palette recolours the picture; the picture owns it.
-    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 2;
-    lp->palPalEntry[0] = {200, 0, 0, 0};
-    lp->palPalEntry[1] = {0, 0, 200, 0};
-    HPALETTE palette = CreatePalette(lp);
+    HPALETTE palette = rtl::MakePalette(kRedBlue).Release();
     png->SetPalette(palette);
     EXPECT_EQ(png->Palette(), palette);
     EXPECT_EQ(png->Pixels(0, 0), vcl::TColor(RGB(200, 0, 0)));
@@ -294,13 +294,7 @@ TEST(PngImageProperties, TheCanvasDrawsOnThePixels) {
     // A palette given once the section exists recolours what the canvas shows.
     auto palette = Load(Pixels(3, 8, 2, 1, {0, 1}, Bytes{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(palette->Canvas().Pixel(1, 0), vcl::TColor(RGB(4, 5, 6)));
-    std::vector<uint8_t> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 2;
-    lp->palPalEntry[0] = {200, 0, 0, 0};
-    lp->palPalEntry[1] = {0, 0, 200, 0};
-    palette->SetPalette(CreatePalette(lp));
+    palette->SetPalette(rtl::MakePalette(kRedBlue).Release());
     EXPECT_EQ(palette->Canvas().Pixel(1, 0), vcl::TColor(RGB(0, 0, 200)));
 }
 
@@ -586,10 +580,7 @@ TEST(PngImageAssign, ABitmapWithAlphaDrawsLikeThePicture) {
         target.Canvas().Brush().Color = vcl::clWhite;
         target.Canvas().FillRect(RECT{0, 0, g.Width(), g.Height()});
         target.Canvas().Draw(0, 0, g);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < g.Height(); ++y)
-            for (int x = 0; x < g.Width(); ++x) pixels.push_back(static_cast<uint32_t*>(target.ScanLine(y))[x]);
-        return pixels;
+        return Pixels(target);
     };
     const std::vector<uint32_t> direct = drawnOverWhite(*png), viaBitmap = drawnOverWhite(bmp);
     ASSERT_EQ(direct.size(), viaBitmap.size());

@@ -11,6 +11,7 @@
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/TestFiles.h"
 
 using namespace pngtest;
 
@@ -132,11 +133,6 @@ TEST_P(PngMutation, EndsInAPictureOrAPngError) {
     EXPECT_GT(refused, 0);
 }
 
-std::string FileName(const ::testing::TestParamInfo<std::wstring>& info) {
-    std::string name = rtl::WideToUtf8(info.param);
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, PngMutation, ::testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, PngMutation, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
 
 }  // namespace

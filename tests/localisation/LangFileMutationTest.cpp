@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "localisation/RQWLangData.h"
-#include "platform/rtl/Classes.h"
 #include "tests/localisation/support/LangFileBytes.h"
 #include "tests/support/HeapCheck.h"
 #include "tests/support/TestPaths.h"
@@ -39,11 +38,6 @@ std::vector<Mutant> Mutants(const Bytes& file) {
     return out;
 }
 
-void WriteFile(const std::wstring& path, const Bytes& bytes) {
-    rtl::TFileStream f(path, rtl::fmCreate);
-    if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
 class LangFileMutation : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(LangFileMutation, EveryReadTakesTheFileOrLeavesWhatWasLoaded) {
@@ -51,7 +45,7 @@ TEST_P(LangFileMutation, EveryReadTakesTheFileOrLeavesWhatWasLoaded) {
     const Bytes file = version == 768 ? langtest::Sample768() : langtest::SampleOlder(version);
     testsupport::TempDir dir;
     const std::wstring sample = dir.File(L"sample.mld"), damaged = dir.File(L"damaged.mld");
-    WriteFile(sample, file);
+    langtest::WriteFile(sample, file);
     TRQWTranslations t;
     ASSERT_TRUE(t.ReadLangData(sample));
     const std::wstring loaded = langtest::Dump(t);
@@ -62,7 +56,7 @@ TEST_P(LangFileMutation, EveryReadTakesTheFileOrLeavesWhatWasLoaded) {
         if (langtest::Dump(t) != loaded) {
             ASSERT_TRUE(t.ReadLangData(sample));
         }
-        WriteFile(damaged, m.bytes);
+        langtest::WriteFile(damaged, m.bytes);
         if (!t.ReadLangData(damaged)) {
             ++refused;
             EXPECT_EQ(langtest::Dump(t), loaded);

@@ -9,13 +9,14 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "tests/localisation/support/Strip.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
-class ButtonActionLinkTest : public testing::Test {
+class ButtonActionLinkTest : public VclFixture {
 protected:
     void SetUp() override {
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         form = new vcl::TForm(vcl::Application);
         button = new TRQButton(form);
         button->SetParent(form);
@@ -25,10 +26,6 @@ protected:
         list->SetImages(images);
         first = Action(0);
         second = Action(1);
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
     }
     vcl::TAction* Action(int aImageIndex) {
         auto* a = new vcl::TAction(form);

@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/Render.h"
 #include "tests/localisation/support/Strip.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
@@ -27,20 +28,16 @@ public:
 constexpr COLORREF kFace = RGB(200, 180, 160);
 constexpr COLORREF kGlyph = RGB(40, 120, 220);
 
-class ButtonTest : public testing::Test {
+class ButtonTest : public VclFixture {
 protected:
     void SetUp() override {
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 300, 200);
         button = new TButtonProbe(form);
         button->SetParent(form);
         button->SetBounds(10, 10, 60, 30);
         button->SetColor(static_cast<vcl::TColor>(kFace));
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
     }
     // The text width the button's font gives.
     int TextWidth(const std::wstring& s) {

@@ -9,6 +9,8 @@
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/RecordingShell.h"
 #include "tests/localisation/support/Render.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
@@ -30,10 +32,10 @@ private:
     void Clicked(rtl::TPersistent*) { ++clicks; }
 };
 
-class LinkButtonTest : public testing::Test {
+class LinkButtonTest : public VclFixture {
 protected:
     void SetUp() override {
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 400, 200);
         link = new TLinkProbe(form);
@@ -41,10 +43,6 @@ protected:
         link->SetBounds(100, 20, 150, 24);
         link->SetCaption(L"Link text");
         link->SetShell(&shell);
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
     }
     // A point in the middle of the text as the last paint placed it.
     POINT OnText() const {
@@ -99,12 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, LinkTargetTest, testing::Values(
 TEST_F(LinkButtonTest, ALinkTypeOutsideTheEnumerationRaisesAndOpensNothing) {
     link->SetLinkType(static_cast<TRQLinkType>(5));
     link->SetLink(L"www.example.org");
-    try {
-        link->Click();
-        ADD_FAILURE() << "no exception";
-    } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), L"Unknown link type!");
-    }
+    testsupport::ExpectError<rtl::Exception>([&] { link->Click(); }, L"Unknown link type!");
     EXPECT_EQ(shell.opened, std::vector<std::wstring>{});
     EXPECT_EQ(link->clicks, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "localisation/RQPictureButton.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
@@ -46,16 +47,12 @@ private:
     }
 };
 
-class PictureButtonTest : public testing::Test {
+class PictureButtonTest : public VclFixture {
 protected:
     void SetUp() override {
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(0, 0, 300, 200);
-    }
-    void TearDown() override {
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
     }
     TProbe* Button(int aLeft) {
         auto* b = new TProbe(form);

@@ -20,6 +20,7 @@
 #include "platform/vcl/ImgList.h"
 #include "tests/localisation/support/LangWords.h"
 #include "tests/localisation/support/Strip.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ struct THandlers {
 
 // A form as the About box builds it: one panel bound to the manager, the aware controls on it, all owned
 // by the form and loaded together.
-class RQWAwareControlTest : public testing::Test {
+class RQWAwareControlTest : public VclFixture {
 protected:
     void SetUp() override {
         journal.clear();
-        vcl::InitializeVcl();
+        VclFixture::SetUp();
         manager = new TRQWLangManager(vcl::Application);
         langtest::FillTranslations(*manager, {{1033, {{1, L"Open"}, {2, L"Author"}, {5, L"OK"}, {7, L"Press it"}, {8, L"Save"}}},
                                               {1045, {{1, L"Otwórz"}, {2, L"Autor"}, {5, L"Dobrze"}, {7, L"Naciśnij"}}}});
@@ -67,8 +68,7 @@ protected:
     }
     void TearDown() override {
         loader.reset();
-        vcl::ReleaseWindows();
-        vcl::FinalizeVcl();
+        VclFixture::TearDown();
     }
 
     template <class C>

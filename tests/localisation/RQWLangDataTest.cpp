@@ -14,11 +14,6 @@ using langtest::Bytes;
 using langtest::Dump;
 using langtest::Sample768;
 
-void WriteFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    rtl::TFileStream f(path, rtl::fmCreate);
-    if (!bytes.empty()) f.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
 std::vector<uint8_t> ReadFile(const std::wstring& path) {
     rtl::TMemoryStream m;
     m.LoadFromFile(path);
@@ -37,7 +32,7 @@ class LangFileTest : public ::testing::Test {
 protected:
     std::wstring Write(const std::vector<uint8_t>& bytes, const std::wstring& name = L"in.mld") {
         std::wstring path = dir.File(name);
-        WriteFile(path, bytes);
+        langtest::WriteFile(path, bytes);
         return path;
     }
     testsupport::TempDir dir;

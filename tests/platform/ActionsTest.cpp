@@ -8,7 +8,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
-#include "tests/platform/VclFixture.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "tests/platform/VclFixture.h"
+#include "tests/support/VclFixture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Plugins/Torvel/uTorvelLangModule.h"
 #include "images/uVsPngImage.h"
 #include "localisation/RQWError.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -173,12 +174,9 @@ TEST_F(AboutFormTest, TheLogoIsAnRgbaPngFromTheModulesResources) {
 
 TEST_F(AboutFormTest, WithoutTheLanguageModuleTheFormIsNotMade) {
     const int forms = vcl::Screen->FormCount();
-    try {
-        form = new TfKvTorvelAbout(vcl::Application);
-        ADD_FAILURE() << "made without a manager";
-    } catch (const ERQWError& e) {
-        EXPECT_EQ(e.Message(), L"Property RQWMain in \"RQW\" component of the \"fKvTorvelAbout\" window is not assigned!");
-    }
+    testsupport::ExpectError<ERQWError>(
+        [&] { form = new TfKvTorvelAbout(vcl::Application); },
+        L"Property RQWMain in \"RQW\" component of the \"fKvTorvelAbout\" window is not assigned!");
     EXPECT_EQ(vcl::Screen->FormCount(), forms);
 }
 

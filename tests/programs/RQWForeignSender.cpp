@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "localisation/RQWMessages.h"
+
 namespace {
 
-constexpr UINT kGetKeyText = 0x0502, kSetCaption = 0x0509, kGetManager = 0x0510, kQueryAware = 0x0508;
 // Addresses that mean nothing in the other process, or point at whatever lies there.
 constexpr ULONG_PTR kAddresses[] = {0x10, 0x7FFE0000, 0xDEADBEEF};
 
@@ -35,14 +36,14 @@ int wmain(int argc, wchar_t** argv) {
         auto window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::wcstoull(argv[i], nullptr, 10)));
         if (!IsWindow(window)) return 1;
         for (ULONG_PTR address : kAddresses) {
-            if (int r = Send(window, kGetKeyText, 0, static_cast<LPARAM>(address), 0)) return r;
-            PostMessageW(window, kGetKeyText, 0, static_cast<LPARAM>(address));
-            for (UINT msg = kSetCaption; msg <= kGetManager; ++msg) {
+            if (int r = Send(window, WM_RQW_GETKEYTEXT, 0, static_cast<LPARAM>(address), 0)) return r;
+            PostMessageW(window, WM_RQW_GETKEYTEXT, 0, static_cast<LPARAM>(address));
+            for (UINT msg = WM_RQW_SETCAPTION; msg <= WM_RQW_GETMANAGER; ++msg) {
                 if (int r = Send(window, msg, address, static_cast<LPARAM>(address), 0)) return r;
                 PostMessageW(window, msg, address, static_cast<LPARAM>(address));
             }
         }
-        if (int r = Send(window, kQueryAware, 0, 0, kQueryAware)) return r;
+        if (int r = Send(window, WM_RQW_QUERYAWARE, 0, 0, WM_RQW_QUERYAWARE)) return r;
     }
     return 0;
 }

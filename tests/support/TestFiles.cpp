@@ -1,6 +1,9 @@
 #include "tests/support/TestFiles.h"
 
+#include <algorithm>
+
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace testsupport {
 
@@ -35,5 +38,20 @@ rtl::UniqueModule ModuleWithResource(const std::wstring& aFolder, std::string_vi
     if (!EndUpdateResourceW(update, !added) || !added) return {};
     return rtl::UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
+
+std::vector<std::wstring> SortedFileNames(const std::wstring& aPattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    rtl::UniqueFind find(FindFirstFileW(aPattern.c_str(), &fd));
+    if (!find) return names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileW(find.Get(), &fd));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileStem(std::string_view aName) { return std::string(aName.substr(0, aName.find('.'))); }
+
+std::string FileStem(std::wstring_view aName) { return FileStem(rtl::WideToUtf8(aName)); }
 
 }  // namespace testsupport

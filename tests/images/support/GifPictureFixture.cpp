@@ -25,12 +25,6 @@ TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int tra
     return *gce;
 }
 
-std::vector<uint32_t> Pixels(const gr32::TBitmap32& b) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.GetPixelPtr(0, y), b.GetPixelPtr(0, y) + b.Width());
-    return out;
-}
-
 uint64_t Hash(const gr32::TBitmap32& b) {
     if (b.Empty()) return Fnv1a64(nullptr, 0);
     return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);

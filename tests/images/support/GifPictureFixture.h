@@ -8,6 +8,7 @@
 #include "images/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/GifTestCodec.h"
+#include "tests/images/support/PngSurface.h"
 
 namespace giftest {
 
@@ -18,14 +19,15 @@ TVsGIFFrame& AddFrame(TVsGIFImage& image, int left, int top, int width, int heig
 // Its graphic control: disposal, the transparent index (-1: none) and the delay.
 TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int transparent = -1, uint16_t delay = 0);
 
+// The colours the frames are painted in.
+inline constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 // Premultiplied 32-bit values: an opaque colour, and transparent black.
 inline uint32_t Opaque(vcl::TColor c) {
     const uint32_t v = uint32_t(c);
     return 0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
 }
 inline constexpr uint32_t Clear = 0;
-// Every pixel, row by row.
-std::vector<uint32_t> Pixels(const gr32::TBitmap32& b);
+using pngtest::Pixels;
 // The FNV-1a hash of the pixels, as the composed reference gives it.
 uint64_t Hash(const gr32::TBitmap32& b);
 

@@ -296,19 +296,24 @@ std::string WarnedImage::Messages() const {
     std::string all;
     for (const Warned& w : warnings) {
         if (!all.empty()) all += " | ";
-        all += Narrow(w.message);
+        all += rtl::WideToUtf8(w.message);
     }
     return all;
+}
+
+std::optional<std::string> ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.ClassName() + ": " + e.what();
+    }
+    return std::nullopt;
 }
 
 Loaded LoadGif(const Bytes& file) {
     Loaded result;
     BytesStream stream(file);
-    try {
-        result.image->LoadFromStream(stream);
-    } catch (const rtl::Exception& e) {
-        result.error = std::string(e.ClassName()) + ": " + e.what();
-    }
+    result.error = ErrorOf([&] { result.image->LoadFromStream(stream); });
     return result;
 }
 
@@ -318,11 +323,7 @@ Decoded DecodeFrame(const Bytes& data, int width, int height, bool interlaced) {
     frame->SetBounds(0, 0, width, height);
     frame->SetInterlaced(interlaced);
     BytesStream stream(data);
-    try {
-        DecodeImageData(*frame, stream);
-    } catch (const rtl::Exception& e) {
-        result.error = std::string(e.ClassName()) + ": " + e.what();
-    }
+    result.error = ErrorOf([&] { DecodeImageData(*frame, stream); });
     result.indices = FrameIndices(*frame);
     return result;
 }
@@ -352,22 +353,12 @@ Bytes FrameIndices(const TVsGIFFrame& frame) {
 }
 
 std::vector<std::wstring> CorpusFiles() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((testsupport::TestDataDir() + L"\\gif\\*.gif").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(fd.cFileName);
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
+    return testsupport::SortedFileNames(testsupport::TestDataDir() + L"\\gif\\*.gif");
 }
 
 Bytes CorpusFile(const std::wstring& name) {
     const auto bytes = testsupport::ReadFileBytes(testsupport::TestDataDir() + L"\\gif\\" + name);
     return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
 }
-
-std::string Narrow(const std::wstring& text) { return rtl::WideToUtf8(text); }
 
 }  // namespace giftest

@@ -2,6 +2,7 @@
 // Test tooling for GIF: a reference LZW encoder written apart from the library's, a builder of
 // small GIF streams, the giflib reference of the corpus, and loading with the warnings collected.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,8 @@ private:
     void Collect(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Message);
 };
 
+// "ClassName: message" of the library's exception that f raises; none when it raises nothing.
+std::optional<std::string> ErrorOf(const std::function<void()>& f);
 // The result of loading bytes: the picture (with its warnings) and the error that ended the load, if any.
 struct Loaded {
     std::unique_ptr<WarnedImage> image = std::make_unique<WarnedImage>();
@@ -130,6 +133,5 @@ Bytes FrameIndices(const TVsGIFFrame& frame);
 
 std::vector<std::wstring> CorpusFiles();
 Bytes CorpusFile(const std::wstring& name);
-std::string Narrow(const std::wstring& text);
 
 }  // namespace giftest

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <sstream>
 
 #include "tests/images/support/PngComposite.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace pngtest {
@@ -150,16 +150,7 @@ std::string ChunkTypes(const TVsPngChunkOwner& owner) {
 }
 
 std::vector<std::wstring> CorpusFiles() {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((testsupport::TestDataDir() + L"\\pngsuite\\*.png").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
+    return testsupport::SortedFileNames(testsupport::TestDataDir() + L"\\pngsuite\\*.png");
 }
 
 Bytes CorpusFile(const std::wstring& name) {

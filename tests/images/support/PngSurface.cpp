@@ -41,4 +41,19 @@ std::unique_ptr<TVsPngImage> LoadPicture(const Bytes& file) {
     return png;
 }
 
+std::vector<uint32_t> Pixels(const gr32::TBitmap32& b) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.GetPixelPtr(0, y), b.GetPixelPtr(0, y) + b.Width());
+    return out;
+}
+
+std::vector<uint32_t> Pixels(vcl::TBitmap& b) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < b.Height(); ++y) {
+        const auto* row = static_cast<const uint32_t*>(b.ScanLine(y));
+        out.insert(out.end(), row, row + b.Width());
+    }
+    return out;
+}
+
 }  // namespace pngtest

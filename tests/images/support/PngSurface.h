@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "images/uVsPngImage.h"
+#include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/images/support/PngTestCodec.h"
@@ -51,6 +52,10 @@ private:
     std::optional<rtl::ScopedSelect> select_;
     vcl::TCanvas canvas_;
 };
+
+// Every pixel of a 32-bit bitmap, row by row; the platform's bitmap must be of the 32-bit format.
+std::vector<uint32_t> Pixels(const gr32::TBitmap32& b);
+std::vector<uint32_t> Pixels(vcl::TBitmap& b);
 
 // A picture loaded from the bytes of a PNG file.
 std::unique_ptr<TVsPngImage> LoadPicture(const Bytes& file);

@@ -1,5 +1,6 @@
 #include "tests/localisation/support/LangFileBytes.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace langtest {
@@ -58,6 +59,11 @@ std::vector<uint8_t> SampleOlder(int32_t aVersion) {
     text("B\xB3\xB9" "d %d", L"Błąd %d");
     text("Error %d", L"Error %d");
     return b.data;
+}
+
+void WriteFile(const std::wstring& aPath, const std::vector<uint8_t>& aBytes) {
+    rtl::TFileStream f(aPath, rtl::fmCreate);
+    if (!aBytes.empty()) f.WriteBuffer(aBytes.data(), static_cast<int32_t>(aBytes.size()));
 }
 
 std::wstring Dump(const TRQWTranslations& t) {

@@ -21,6 +21,9 @@ std::vector<uint8_t> Sample768();
 // The same two languages and captions in an older layout (256: 8-bit texts, 512: wide texts, neither with tags).
 std::vector<uint8_t> SampleOlder(int32_t aVersion);
 
+// Writes the bytes as the whole file at aPath.
+void WriteFile(const std::wstring& aPath, const std::vector<uint8_t>& aBytes);
+
 // Everything a reader fills in, as one text, so that "unchanged" is one comparison.
 std::wstring Dump(const TRQWTranslations& t);
 

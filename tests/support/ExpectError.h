@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-namespace pngtest {
+namespace testsupport {
 
 template <class E>
 void ExpectError(const std::function<void()>& f, std::wstring_view message) {
@@ -17,4 +17,4 @@ void ExpectError(const std::function<void()>& f, std::wstring_view message) {
     }
 }
 
-}  // namespace pngtest
+}  // namespace testsupport
