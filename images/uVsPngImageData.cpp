@@ -33,6 +33,10 @@ constexpr uint64_t MaxPlaneBytes = 0x7FFFFFFF;
 
 struct Pass {
     uint32_t rowStart, colStart, rowInc, colInc;
+
+    bool Empty(uint32_t width, uint32_t height) const { return colStart >= width || rowStart >= height; }
+    uint32_t Width(uint32_t width) const { return (width + colInc - colStart - 1) / colInc; }
+    uint32_t Rows(uint32_t height) const { return (height - rowStart + rowInc - 1) / rowInc; }
 };
 constexpr Pass Adam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                  {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
@@ -96,8 +100,7 @@ uint64_t PngFilteredSize(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, ui
     if (!Adam7) return rows(Width, Height);
     uint64_t total = 0;
     for (const Pass& p : Adam7Passes) {
-        if (p.colStart >= Width || p.rowStart >= Height) continue;
-        total += rows((Width + p.colInc - p.colStart - 1) / p.colInc, (Height - p.rowStart + p.rowInc - 1) / p.rowInc);
+        if (!p.Empty(Width, Height)) total += rows(p.Width(Width), p.Rows(Height));
     }
     return total;
 }
@@ -847,15 +850,15 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
 
     if (owner.fInterlaceMethod == imAdam7) {
         for (const Pass& p : Adam7Passes) {
-            if (p.colStart >= width || p.rowStart >= height) continue;
-            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            if (p.Empty(width, height)) continue;
+            const uint32_t passWidth = p.Width(width);
             uint32_t passRowBytes = 0, unused = 0;
             PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
             if (passRowBytes == 0) continue;
-            const uint32_t passRows = (height - p.rowStart + p.rowInc - 1) / p.rowInc;
-            const bool complete = rows.Decode(reader, passRowBytes, bpp, passRows, [&](const uint8_t* src, uint32_t k) {
-                decodeRow(src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
-            });
+            const bool complete =
+                rows.Decode(reader, passRowBytes, bpp, p.Rows(height), [&](const uint8_t* src, uint32_t k) {
+                    decodeRow(src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
+                });
             if (!complete) break;
         }
     } else {
@@ -990,8 +993,8 @@ bool TChunkIDAT::SaveToStream(rtl::TStream& Stream) {
 
     if (fOwner->fInterlaceMethod == imAdam7) {
         for (const Pass& p : Adam7Passes) {
-            if (p.colStart >= width || p.rowStart >= height) continue;
-            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            if (p.Empty(width, height)) continue;
+            const uint32_t passWidth = p.Width(width);
             uint32_t passRowBytes = 0, unused = 0;
             PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
             std::fill(buffers[0].begin(), buffers[0].end(), 0);
