@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "images/uVsPngDrawing.h"
 #include "images/uVsPngPixelAccess.h"
 #include "platform/rtl/Palette.h"
 #include "platform/vcl/ResourceStream.h"
@@ -303,11 +304,7 @@ void TVsPngImage::AssignToBitmap(vcl::TBitmap& Dest) const {
     if (mode == ptmBit) {
         Dest.SetTransparentColor(TransparentColor());
         Dest.SetTransparent(true);
-        HDC dc = Dest.Canvas().Handle();
-        const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, 0, 0, w, hgt, 0, 0, w, hgt, h.ImageData, reinterpret_cast<const BITMAPINFO*>(&h.BitmapInfo),
-                      DIB_RGB_COLORS, SRCCOPY);
-        SetStretchBltMode(dc, oldMode);
+        PngDrawPlain(Dest.Canvas().Handle(), RECT{0, 0, w, hgt}, h);
     } else {
         Dest.Canvas().Draw(0, 0, const_cast<TVsPngImage&>(*this));
     }
