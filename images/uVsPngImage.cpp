@@ -12,22 +12,6 @@
 
 namespace {
 
-void SetField(uint8_t* row, int32_t x, uint16_t bitCount, uint8_t value) {
-    switch (bitCount) {
-        case 1: {
-            const int shift = 7 - (x & 7);
-            row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | ((value & 1u) << shift));
-            break;
-        }
-        case 4: {
-            const int shift = (x & 1) ? 0 : 4;
-            row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | ((value & 15u) << shift));
-            break;
-        }
-        default: row[x] = value; break;
-    }
-}
-
 // The pixel memory, planes and palette of a header, kept while its layout is rebuilt.
 struct SavedImage {
     uint32_t width = 0, height = 0;
@@ -199,7 +183,7 @@ void TVsPngImage::SetPixels(int32_t X, int32_t Y, vcl::TColor Value) {
             if (!h->ImagePalette) return;
             const UINT index = GetNearestPaletteIndex(h->ImagePalette.Get(), rgb);
             if (index == CLR_INVALID) return;
-            SetField(row, X, h->BitCount(), static_cast<uint8_t>(index));
+            PngSetField(row, uint32_t(X), h->BitCount(), static_cast<uint8_t>(index));
             break;
         }
         case COLOR_GRAYSCALEALPHA: row[X] = GetRValue(rgb); break;

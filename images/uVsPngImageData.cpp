@@ -406,18 +406,6 @@ inline uint32_t PackedSample(const uint8_t* src, uint32_t k, uint32_t d) {
     const uint32_t bit = k * d;
     return (src[bit >> 3] >> (8 - d - (bit & 7))) & ((1u << d) - 1);
 }
-// Stores value v in the field of width f at column x of a packed layout row.
-inline void StoreField(uint8_t* dst, uint32_t x, uint32_t f, uint32_t v) {
-    if (f == 8) {
-        dst[x] = uint8_t(v);
-        return;
-    }
-    const uint32_t bit = x * f;
-    const uint32_t shift = 8 - f - (bit & 7);
-    const uint32_t mask = ((1u << f) - 1) << shift;
-    dst[bit >> 3] = uint8_t((dst[bit >> 3] & ~mask) | ((v << shift) & mask));
-}
-inline uint32_t LoadField(const uint8_t* src, uint32_t x, uint32_t f) { return PackedSample(src, x, f); }
 
 // Decodes the count pixels of one filtered-off file row into image row `row` at columns
 // colStart + k * colInc.
@@ -441,11 +429,13 @@ void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colSt
                 // 2-bit samples live in 4-bit fields; grey is rescaled (s x 5) so the 4-bit value
                 // means the same grey, palette indices are kept.
                 const uint32_t scale = t.colorType == COLOR_GRAYSCALE ? 5 : 1;
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, 4, PackedSample(src, k, 2) * scale);
+                for (uint32_t k = 0; k < count; ++k, x += colInc)
+                    PngSetField(dst, x, 4, uint8_t(PackedSample(src, k, 2) * scale));
             } else if (colInc == 1 && colStart == 0) {
                 std::memcpy(dst, src, (size_t(count) * t.depth + 7) / 8);
             } else {
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, t.depth, PackedSample(src, k, t.depth));
+                for (uint32_t k = 0; k < count; ++k, x += colInc)
+                    PngSetField(dst, x, t.depth, uint8_t(PackedSample(src, k, t.depth)));
             }
             break;
         case COLOR_RGB:
@@ -587,7 +577,7 @@ private:
         for (int step : {up ? 1 : -1, up ? -1 : 1}) {
             for (int f = field + step; f >= 0 && f <= last; f += step) {
                 if (table_[f] == shown_[0]) continue;
-                StoreField(row, x, bitCount_, uint32_t(f));
+                PngSetField(row, x, bitCount_, uint8_t(f));
                 return;
             }
         }
@@ -627,7 +617,7 @@ void EncodeRow(const Target& t, uint8_t* out, uint32_t rowBytes, uint32_t row, u
                 if (bits % 8) out[rowBytes - 1] &= uint8_t(0xFF << (8 - bits % 8));
             } else {
                 std::memset(out, 0, rowBytes);
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(out, k, t.depth, LoadField(src, x, t.depth));
+                for (uint32_t k = 0; k < count; ++k, x += colInc) PngSetField(out, k, t.depth, PngField(src, x, t.depth));
             }
             break;
         case COLOR_RGB:
