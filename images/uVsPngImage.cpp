@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "images/uVsPngDrawing.h"
@@ -323,12 +324,12 @@ void TVsPngImage::AssignHandle(HBITMAP Handle, bool Transparent, COLORREF Transp
             const int count = 1 << bits;
             fChunkList.AppendChunk(std::make_unique<TChunkPLTE>(*this));
             static_cast<TChunkPLTE*>(fChunkList.Item(fChunkList.Count() - 1))->SetCount(count);
-            std::vector<PALETTEENTRY> entries(static_cast<size_t>(count));
+            PALETTEENTRY entries[256];
             for (int i = 0; i < count; ++i) {
                 const RGBQUAD& q = header->BitmapInfo.bmiColors[i];
                 entries[i] = {q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
             }
-            header->SetPalette(rtl::MakePalette(entries));
+            header->SetPalette(rtl::MakePalette(std::span(entries, size_t(count))));
         }
         if (Transparent) {
             auto* trns = static_cast<TChunktRNS*>(fChunkList.AppendChunk(std::make_unique<TChunktRNS>(*this)));
