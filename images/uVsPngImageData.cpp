@@ -136,7 +136,7 @@ struct GammaTables {
     uint8_t inverse[256];
 
     explicit GammaTables(uint32_t G) : gamma(G) {
-        for (int i = 0; i < 256; ++i) inverse[i] = static_cast<uint8_t>(i);
+        std::memcpy(inverse, PngIdentityTable.data(), sizeof inverse);
         const double exponent = 1.0 / (G / 100000.0 * 2.2);
         for (int i = 0; i < 256; ++i) {
             // nearbyint rounds halves to even in the default rounding mode.
