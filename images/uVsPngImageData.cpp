@@ -508,10 +508,9 @@ public:
         if (!key || (colorType_ != COLOR_GRAYSCALE && colorType_ != COLOR_RGB)) return;
         const uint8_t* v = key->PaletteValues;
         const uint32_t shown = key->TransparentColor();
-        bool collisions = depth_ == 16;
+        key_.emplace(header, *key, gamma);
+        bool collisions = depth_ == 16 || !key_->Possible();
         if (colorType_ == COLOR_RGB) {
-            possible_ = depth_ == 16 || (v[0] == 0 && v[2] == 0 && v[4] == 0);
-            collisions = collisions || !possible_;
             for (int c = 0; c < 3; ++c) {
                 sample_[c] = uint16_t(v[2 * c] << 8 | v[2 * c + 1]);
                 // Stored blue, green, red.
@@ -522,16 +521,12 @@ public:
         } else {
             // Grey is stored raw, so the matcher tells the key exactly; what collides is the colour
             // the grey table shows for a field.
-            grey_.emplace(header, *key, gamma);
             const uint32_t entries = 1u << bitCount_;
             for (uint32_t i = 0; i < entries; ++i) table_[i] = header.BitmapInfo.bmiColors[i].rgbRed;
             shown_[0] = uint8_t(shown);
-            keyField_ = depth_ == 16 ? v[0] : v[1];
-            keyLow_ = v[1];
-            const bool possible = (depth_ == 16 || v[0] == 0) && keyField_ < entries;
             uint32_t same = 0;
             for (uint32_t i = 0; i < entries; ++i) same += table_[i] == shown_[0];
-            collisions = collisions || !possible || same > 1;
+            collisions = collisions || key_->High(0) >= entries || same > 1;
         }
         active_ = collisions;
     }
@@ -559,10 +554,10 @@ private:
         if (p[0] != shown_[0] || p[1] != shown_[1] || p[2] != shown_[2]) return;
         for (int c = 0; c < 3; ++c) {
             const uint16_t s = Sample(src, k, c);
-            if (possible_ && s == sample_[c]) continue;
+            if (key_->Possible() && s == sample_[c]) continue;
             // The first channel, in file order, whose sample is not the key's moves one step its way.
             uint8_t& stored = p[2 - c];
-            const bool up = possible_ ? s > sample_[c] : stored == 0;
+            const bool up = key_->Possible() ? s > sample_[c] : stored == 0;
             stored = uint8_t(up ? (stored == 255 ? 254 : stored + 1) : (stored == 0 ? 1 : stored - 1));
             return;
         }
@@ -570,9 +565,10 @@ private:
 
     void Grey(uint8_t* row, const uint8_t* extra, uint32_t x) const {
         const uint8_t field = PngField(row, x, bitCount_);
-        if (table_[field] != shown_[0] || grey_->Matches(row, extra, x)) return;
+        if (table_[field] != shown_[0] || key_->Matches(row, extra, x)) return;
         // Towards the pixel's own sample: above the key's field, or at it with a larger low byte.
-        const bool up = field > keyField_ || (field == keyField_ && extra && extra[x] > keyLow_);
+        const uint8_t keyField = key_->High(0);
+        const bool up = field > keyField || (field == keyField && extra && extra[x] > key_->Low(0));
         const int last = int(1u << bitCount_) - 1;
         for (int step : {up ? 1 : -1, up ? -1 : 1}) {
             for (int f = field + step; f >= 0 && f <= last; f += step) {
@@ -586,12 +582,10 @@ private:
     uint8_t colorType_, depth_;
     uint16_t bitCount_;
     bool active_ = false;
-    bool possible_ = false;  // an RGB key within the samples' range
-    uint16_t sample_[3]{};   // the RGB key's samples, red, green, blue
-    uint8_t shown_[3]{};     // the key's stored colour: blue, green, red, or the grey's table value
-    std::optional<TVsPngColourKey> grey_;
-    uint8_t table_[256]{};   // the red of each grey table entry
-    uint8_t keyField_ = 0, keyLow_ = 0;
+    std::optional<TVsPngColourKey> key_;  // set for a grey or RGB key
+    uint16_t sample_[3]{};  // the RGB key's samples, red, green, blue
+    uint8_t shown_[3]{};    // the key's stored colour: blue, green, red, or the grey's table value
+    uint8_t table_[256]{};  // the red of each grey table entry
 };
 
 // The inverse: builds the file row of count pixels from image row `row`.

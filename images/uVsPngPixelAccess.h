@@ -64,6 +64,9 @@ public:
         const uint8_t* e = Extra + size_t(X) * 3;
         return e[0] == fLow[0] && e[1] == fLow[1] && e[2] == fLow[2];
     }
+    bool Possible() const noexcept { return fPossible; }
+    uint8_t High(int C) const noexcept { return fHigh[C]; }
+    uint8_t Low(int C) const noexcept { return fLow[C]; }
 
 private:
     bool fPossible = false;  // a key beyond the image's sample range matches nothing
