@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "images/uVsPngImageData.h"
+#include "images/uVsPngRowKernels.h"
 
 namespace {
 

@@ -56,11 +56,6 @@ rtl::UniquePalette GreyRamp(const uint8_t* gamma, UINT entries) {
 
 }  // namespace
 
-bool HasSse2() noexcept {
-    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
-    return has;
-}
-
 void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset) {
     const uint64_t w = Width, d = BitDepth;
     switch (ColorType) {
@@ -353,6 +348,13 @@ struct Target {
 };
 
 // 8-bit RGBA rows without gamma, RGBA in, BGR and alpha out; with SSE2 four pixels per step.
+void SplitRgbaRowPlain(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
+        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+        alpha[k] = src[3];
+    }
+}
+
 __attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
     const __m128i green = _mm_set1_epi32(0x0000FF00), low = _mm_set1_epi32(0x000000FF);
     const __m128i firstOfPair = _mm_set_epi32(0, -1, 0, -1), firstHalf = _mm_set_epi32(0, 0, -1, -1);
@@ -370,34 +372,32 @@ __attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_
         const __m128i a = _mm_srli_epi32(p, 24);
         Store32(alpha, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a))));
     }
-    for (; k < count; ++k, src += 4, bgr += 3) {
-        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
-        *alpha++ = src[3];
-    }
+    SplitRgbaRowPlain(src, bgr, alpha, count - k);
 }
 
 void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
     if (HasSse2()) return SplitRgbaRowSse2(src, bgr, alpha, count);
-    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
-        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
-        alpha[k] = src[3];
-    }
+    SplitRgbaRowPlain(src, bgr, alpha, count);
 }
 
 // 8-bit RGB rows without gamma, RGB in, BGR out; with SSSE3 five pixels per shuffle. Each step
 // writes a sixteenth byte that the next step writes again.
+void SwapRgbRowPlain(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+}
+
 __attribute__((target("ssse3"))) void SwapRgbRowSsse3(const uint8_t* src, uint8_t* bgr, uint32_t count) {
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     uint32_t k = 0;
     for (; 3 * k + 16 <= 3 * count; k += 5, src += 15, bgr += 15)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr),
                          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), swap));
-    for (; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+    SwapRgbRowPlain(src, bgr, count - k);
 }
 
 void SwapRgbRow(const uint8_t* src, uint8_t* bgr, uint32_t count) {
     if (HasSsse3()) return SwapRgbRowSsse3(src, bgr, count);
-    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+    SwapRgbRowPlain(src, bgr, count);
 }
 
 // The sample of depth d at index k of a packed row.
