@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "foundation/uVsWindows.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/Interfaced.h"
 #include "platform/rtl/WideString.h"
 
@@ -16,6 +18,9 @@ namespace {
 
 TVsSystemInfo* gSystemInfo = nullptr;
 bool gCreatedByThisUnit = false;
+
+// Only the process search needs it; the plug-in's Finalize frees it with the other first-use libraries.
+constinit rtl::TDelayedLibrary processStatus(L"psapi.dll");
 
 std::wstring EnvironmentVariable(const wchar_t* aName) {
     DWORD size = GetEnvironmentVariableW(aName, nullptr, 0);
@@ -104,17 +109,6 @@ int32_t CpuSpeedIndexTerm(uint32_t aMaxClockSpeed, uint32_t aNumberOfCores) {
 }
 
 }
-
-struct TVsSystemInfo::TProcessStatus {
-    using TEnumProcesses = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
-    using TEnumProcessModules = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
-    using TGetModuleFileNameExW = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
-
-    rtl::UniqueModule Library;
-    TEnumProcesses EnumProcesses = nullptr;
-    TEnumProcessModules EnumProcessModules = nullptr;
-    TGetModuleFileNameExW GetModuleFileNameExW = nullptr;
-};
 
 TVsSystemInfo::TVsSystemInfo() {
     theOSVersionInfo.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
@@ -232,31 +226,16 @@ void TVsSystemInfo::QueryProcessors(const std::function<void(uint32_t, uint32_t)
     }
 }
 
-const TVsSystemInfo::TProcessStatus* TVsSystemInfo::ProcessStatus() {
-    std::lock_guard<std::mutex> guard(theProcessStatusLock);
-    if (!theProcessStatus) {
-        rtl::UniqueModule module(LoadLibraryW(L"PSAPI.dll"));
-        if (reinterpret_cast<uintptr_t>(module.Get()) < 32) return nullptr;
-        auto status = std::make_unique<TProcessStatus>();
-        const HMODULE library = module.Get();
-        status->Library = std::move(module);
-        status->EnumProcesses = reinterpret_cast<TProcessStatus::TEnumProcesses>(
-            reinterpret_cast<void*>(GetProcAddress(library, "EnumProcesses")));
-        status->EnumProcessModules = reinterpret_cast<TProcessStatus::TEnumProcessModules>(
-            reinterpret_cast<void*>(GetProcAddress(library, "EnumProcessModules")));
-        status->GetModuleFileNameExW = reinterpret_cast<TProcessStatus::TGetModuleFileNameExW>(
-            reinterpret_cast<void*>(GetProcAddress(library, "GetModuleFileNameExW")));
-        theProcessStatus = std::move(status);
-    }
-    return theProcessStatus.get();
-}
-
 bool TVsSystemInfo::IsProcessRunning(const std::wstring& aName) {
-    const TProcessStatus* psapi = ProcessStatus();
-    if (!psapi || !psapi->EnumProcesses || !psapi->EnumProcessModules || !psapi->GetModuleFileNameExW) return false;
+    const auto enumProcesses = processStatus.Proc<BOOL(WINAPI*)(DWORD*, DWORD, DWORD*)>("EnumProcesses");
+    const auto enumProcessModules =
+        processStatus.Proc<BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*)>("EnumProcessModules");
+    const auto moduleFileName =
+        processStatus.Proc<DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD)>("GetModuleFileNameExW");
+    if (!enumProcesses || !enumProcessModules || !moduleFileName) return false;
     std::vector<DWORD> ids(1024);
     DWORD bytes = 0;
-    if (!psapi->EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes) || bytes < 4)
+    if (!enumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes) || bytes < 4)
         return false;
     size_t count = bytes / sizeof(DWORD);
     if (count > ids.size()) count = ids.size();
@@ -265,12 +244,12 @@ bool TVsSystemInfo::IsProcessRunning(const std::wstring& aName) {
         if (!process) continue;
         std::vector<HMODULE> modules(1024);
         DWORD needed = 0;
-        if (!psapi->EnumProcessModules(process.Get(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
-                                       &needed) ||
+        if (!enumProcessModules(process.Get(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                                &needed) ||
             needed < sizeof(HMODULE))
             continue;
         wchar_t fileName[261] = {};
-        DWORD length = psapi->GetModuleFileNameExW(process.Get(), modules[0], fileName, 261);
+        DWORD length = moduleFileName(process.Get(), modules[0], fileName, 261);
         if (length == 0) continue;
         std::wstring fullName(fileName, wcsnlen(fileName, 261));
         OutputDebugStringW((L"  + " + fullName + L"\r\n").c_str());
@@ -300,4 +279,5 @@ void InitializeSystemInfoUnit() {
 void FinalizeSystemInfoUnit() noexcept {
     if (gCreatedByThisUnit) FreeVsSystemInfo();
     gCreatedByThisUnit = false;
+    processStatus.Free();
 }

@@ -4,11 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 
-#include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
 
 enum TVsPlatform { vspWindows31, vspWindows95, vspWindowsNT };
@@ -46,7 +43,8 @@ public:
     // the value is then kept and never queried again.
     int32_t CpuSpeedIndex();
 
-    // True when a running process's main module has the file name aName (ignoring case).
+    // True when a running process's main module has the file name aName (ignoring case). The
+    // process-status library is loaded at the first call; false when it cannot be.
     bool IsProcessRunning(const std::wstring& aName);
 
 protected:
@@ -54,10 +52,6 @@ protected:
     virtual void QueryProcessors(const std::function<void(uint32_t, uint32_t)>& aVisit);
 
 private:
-    struct TProcessStatus;
-    // The process-status library, loaded on first use and kept loaded; null when it cannot be loaded.
-    const TProcessStatus* ProcessStatus();
-
     OSVERSIONINFOW theOSVersionInfo{};
     SYSTEM_INFO theSystemInfo{};
     uint32_t theMajorVersion = 0;
@@ -73,9 +67,6 @@ private:
     std::wstring theLocalAppDataPath;
     std::wstring theSystemPath;
     int32_t theCpuSpeedIndex = -1;
-
-    std::mutex theProcessStatusLock;
-    std::unique_ptr<TProcessStatus> theProcessStatus;
 };
 
 // The process-wide instance; null before the unit's initialisation and after its finalisation.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/ScreenShot.h"
+#include "host/WindowText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kvhost {
@@ -16,12 +17,6 @@ thread_local TAboutWatcher* watching = nullptr;
 
 // After the Escape the box has this long before it is told to close, and as long again after that.
 constexpr UINT kGraceMs = 2000;
-
-std::wstring WindowText(HWND aWindow) {
-    std::wstring s(static_cast<size_t>(GetWindowTextLengthW(aWindow)) + 1, L'\0');
-    s.resize(static_cast<size_t>(std::max(GetWindowTextW(aWindow, s.data(), static_cast<int>(s.size())), 0)));
-    return s;
-}
 
 bool InBox(HWND aBox, HWND aWindow) { return aWindow == aBox || IsChild(aBox, aWindow); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/WindowText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kvhost {
@@ -16,14 +17,6 @@ bool IsBox(HWND aWindow) {
     wchar_t cls[32] = {};
     GetClassNameW(aWindow, cls, 32);
     return std::wstring(cls) == L"#32770";
-}
-
-std::wstring WindowText(HWND wnd) {
-    int n = GetWindowTextLengthW(wnd);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    n = GetWindowTextW(wnd, s.data(), n + 1);
-    s.resize(static_cast<size_t>(std::max(n, 0)));
-    return s;
 }
 
 // The box's text is its static control with id 0xFFFF.

@@ -185,9 +185,8 @@ public:
     bool Overflow = false;
 };
 
-[[noreturn]] void FailJson(const std::wstring& aName, const TParseFailure& aFailure) {
-    throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(aFailure.Position) + L": " +
-                     rtl::Utf8ToWide(aFailure.Message));
+[[noreturn]] void FailJson(const std::wstring& aName, std::size_t aByte, std::string_view aWhat) {
+    throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(aByte) + L": " + rtl::Utf8ToWide(aWhat));
 }
 
 // The parser refuses a number that no double can hold without naming its place or what belongs
@@ -204,7 +203,7 @@ json ParseWithoutOverflow(std::string_view aJson, const std::wstring& aName) {
         const size_t length = failure.Token.size();
         if (!failure.Overflow || overflows == kMaxOverflows || length < 3 || failure.Position < length ||
             text.compare(failure.Position - length, length, failure.Token) != 0)
-            FailJson(aName, failure);
+            FailJson(aName, failure.Position, failure.Message);
         text.replace(failure.Position - length, length, "0." + std::string(length - 2, '0'));
     }
     return json::parse(text);
@@ -218,8 +217,7 @@ TPlan ParsePlan(std::string_view aJson, const std::wstring& aName) {
     try {
         document = json::parse(aJson.begin(), aJson.end());
     } catch (const json::parse_error& e) {
-        throw EPlanError(aName + L": not valid JSON at byte " + std::to_wstring(e.byte) + L": " +
-                         rtl::Utf8ToWide(e.what()));
+        FailJson(aName, e.byte, e.what());
     } catch (const json::out_of_range&) {
         document = ParseWithoutOverflow(aJson, aName);
         overflowed = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "images/uVsPngImageData.h"
 #include "platform/rtl/Palette.h"
@@ -445,10 +446,10 @@ bool TChunkPLTE::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& Chu
     TChunk::LoadFromStream(Stream, ChunkName, Size);
     if (Size % 3 != 0 || Size / 3 > 256) RaiseError<EVsPngPaletteInvalid>(EPngPaletteInvalidText);
     fCount = static_cast<int32_t>(Size / 3);
-    std::vector<PALETTEENTRY> entries(static_cast<size_t>(fCount));
+    PALETTEENTRY entries[256];
     const uint8_t* g = fOwner->GammaTable;
     for (int32_t i = 0; i < fCount; ++i) entries[i] = {g[fData[i * 3]], g[fData[i * 3 + 1]], g[fData[i * 3 + 2]], 0};
-    Header().SetPalette(rtl::MakePalette(entries));
+    Header().SetPalette(rtl::MakePalette(std::span(entries, size_t(fCount))));
     return true;
 }
 

@@ -62,12 +62,6 @@ private:
     std::optional<rtl::ScopedSelect> select_;
 };
 
-void DrawPlain(HDC dc, const RECT& r, const TChunkIHDR& h) {
-    const ScopedStretchMode mode(dc, COLORONCOLOR);
-    StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, int(h.Width()), int(h.Height()),
-                  h.ImageData, InfoOf(h), DIB_RGB_COLORS, SRCCOPY);
-}
-
 // Pixels of colour Key show the canvas, all others the image: a monochrome mask of the key
 // keeps the background, its inverse cuts the key out of a copy of the image, and the two are joined.
 void DrawMasked(HDC dc, const RECT& Rect, const TChunkIHDR& h, COLORREF Key) {
@@ -222,6 +216,12 @@ SIZE PngPhysicalSize(int32_t Width, int32_t Height, uint32_t PPUnitX, uint32_t P
     return SIZE{LONG(cx), LONG(cy)};
 }
 
+void PngDrawPlain(HDC dc, const RECT& r, const TChunkIHDR& h) {
+    const ScopedStretchMode mode(dc, COLORONCOLOR);
+    StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, int(h.Width()), int(h.Height()),
+                  h.ImageData, InfoOf(h), DIB_RGB_COLORS, SRCCOPY);
+}
+
 void TVsPngImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
     if (Empty()) return;
     const auto* h = dynamic_cast<const TChunkIHDR*>(fChunkList.Item(0));
@@ -229,7 +229,7 @@ void TVsPngImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
     if (!h->ImageData) return;
     HDC dc = ACanvas.Handle();
     switch (TransparencyMode()) {
-        case ptmNone: DrawPlain(dc, Rect, *h); break;
+        case ptmNone: PngDrawPlain(dc, Rect, *h); break;
         case ptmBit: DrawMasked(dc, Rect, *h, vcl::ColorToRGB(TransparentColor())); break;
         case ptmPartial: DrawBlended(dc, Rect, *this, *h); break;
     }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "images/uVsPngImageData.h"
+#include "images/uVsPngRowKernels.h"
 
 namespace {
 
@@ -272,12 +272,7 @@ void PngFilterRow(uint8_t FilterType, const uint8_t* Row, const uint8_t* Prior, 
             case 1: pred = a; break;
             case 2: pred = b; break;
             case 3: pred = (a + b) >> 1; break;
-            case 4: {
-                const int p = a + b - c;
-                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
-            }
+            case 4: pred = PaethPredictor(a, b, c); break;
             default: break;
         }
         Out[i] = uint8_t(x - pred);

@@ -3,29 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "images/uVsPngDrawing.h"
 #include "images/uVsPngPixelAccess.h"
 #include "platform/rtl/Palette.h"
 #include "platform/vcl/ResourceStream.h"
 
 namespace {
-
-void SetField(uint8_t* row, int32_t x, uint16_t bitCount, uint8_t value) {
-    switch (bitCount) {
-        case 1: {
-            const int shift = 7 - (x & 7);
-            row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | ((value & 1u) << shift));
-            break;
-        }
-        case 4: {
-            const int shift = (x & 1) ? 0 : 4;
-            row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | ((value & 15u) << shift));
-            break;
-        }
-        default: row[x] = value; break;
-    }
-}
 
 // The pixel memory, planes and palette of a header, kept while its layout is rebuilt.
 struct SavedImage {
@@ -198,7 +184,7 @@ void TVsPngImage::SetPixels(int32_t X, int32_t Y, vcl::TColor Value) {
             if (!h->ImagePalette) return;
             const UINT index = GetNearestPaletteIndex(h->ImagePalette.Get(), rgb);
             if (index == CLR_INVALID) return;
-            SetField(row, X, h->BitCount(), static_cast<uint8_t>(index));
+            PngSetField(row, uint32_t(X), h->BitCount(), static_cast<uint8_t>(index));
             break;
         }
         case COLOR_GRAYSCALEALPHA: row[X] = GetRValue(rgb); break;
@@ -303,11 +289,7 @@ void TVsPngImage::AssignToBitmap(vcl::TBitmap& Dest) const {
     if (mode == ptmBit) {
         Dest.SetTransparentColor(TransparentColor());
         Dest.SetTransparent(true);
-        HDC dc = Dest.Canvas().Handle();
-        const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, 0, 0, w, hgt, 0, 0, w, hgt, h.ImageData, reinterpret_cast<const BITMAPINFO*>(&h.BitmapInfo),
-                      DIB_RGB_COLORS, SRCCOPY);
-        SetStretchBltMode(dc, oldMode);
+        PngDrawPlain(Dest.Canvas().Handle(), RECT{0, 0, w, hgt}, h);
     } else {
         Dest.Canvas().Draw(0, 0, const_cast<TVsPngImage&>(*this));
     }
@@ -342,12 +324,12 @@ void TVsPngImage::AssignHandle(HBITMAP Handle, bool Transparent, COLORREF Transp
             const int count = 1 << bits;
             fChunkList.AppendChunk(std::make_unique<TChunkPLTE>(*this));
             static_cast<TChunkPLTE*>(fChunkList.Item(fChunkList.Count() - 1))->SetCount(count);
-            std::vector<PALETTEENTRY> entries(static_cast<size_t>(count));
+            PALETTEENTRY entries[256];
             for (int i = 0; i < count; ++i) {
                 const RGBQUAD& q = header->BitmapInfo.bmiColors[i];
                 entries[i] = {q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
             }
-            header->SetPalette(rtl::MakePalette(entries));
+            header->SetPalette(rtl::MakePalette(std::span(entries, size_t(count))));
         }
         if (Transparent) {
             auto* trns = static_cast<TChunktRNS*>(fChunkList.AppendChunk(std::make_unique<TChunktRNS>(*this)));

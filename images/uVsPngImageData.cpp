@@ -33,6 +33,10 @@ constexpr uint64_t MaxPlaneBytes = 0x7FFFFFFF;
 
 struct Pass {
     uint32_t rowStart, colStart, rowInc, colInc;
+
+    bool Empty(uint32_t width, uint32_t height) const { return colStart >= width || rowStart >= height; }
+    uint32_t Width(uint32_t width) const { return (width + colInc - colStart - 1) / colInc; }
+    uint32_t Rows(uint32_t height) const { return (height - rowStart + rowInc - 1) / rowInc; }
 };
 constexpr Pass Adam7Passes[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                  {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
@@ -51,11 +55,6 @@ rtl::UniquePalette GreyRamp(const uint8_t* gamma, UINT entries) {
 }
 
 }  // namespace
-
-bool HasSse2() noexcept {
-    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
-    return has;
-}
 
 void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset) {
     const uint64_t w = Width, d = BitDepth;
@@ -96,8 +95,7 @@ uint64_t PngFilteredSize(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, ui
     if (!Adam7) return rows(Width, Height);
     uint64_t total = 0;
     for (const Pass& p : Adam7Passes) {
-        if (p.colStart >= Width || p.rowStart >= Height) continue;
-        total += rows((Width + p.colInc - p.colStart - 1) / p.colInc, (Height - p.rowStart + p.rowInc - 1) / p.rowInc);
+        if (!p.Empty(Width, Height)) total += rows(p.Width(Width), p.Rows(Height));
     }
     return total;
 }
@@ -133,7 +131,7 @@ struct GammaTables {
     uint8_t inverse[256];
 
     explicit GammaTables(uint32_t G) : gamma(G) {
-        for (int i = 0; i < 256; ++i) inverse[i] = static_cast<uint8_t>(i);
+        std::memcpy(inverse, PngIdentityTable.data(), sizeof inverse);
         const double exponent = 1.0 / (G / 100000.0 * 2.2);
         for (int i = 0; i < 256; ++i) {
             // nearbyint rounds halves to even in the default rounding mode.
@@ -350,6 +348,13 @@ struct Target {
 };
 
 // 8-bit RGBA rows without gamma, RGBA in, BGR and alpha out; with SSE2 four pixels per step.
+void SplitRgbaRowPlain(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
+        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+        alpha[k] = src[3];
+    }
+}
+
 __attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
     const __m128i green = _mm_set1_epi32(0x0000FF00), low = _mm_set1_epi32(0x000000FF);
     const __m128i firstOfPair = _mm_set_epi32(0, -1, 0, -1), firstHalf = _mm_set_epi32(0, 0, -1, -1);
@@ -367,34 +372,32 @@ __attribute__((target("sse2"))) void SplitRgbaRowSse2(const uint8_t* src, uint8_
         const __m128i a = _mm_srli_epi32(p, 24);
         Store32(alpha, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a))));
     }
-    for (; k < count; ++k, src += 4, bgr += 3) {
-        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
-        *alpha++ = src[3];
-    }
+    SplitRgbaRowPlain(src, bgr, alpha, count - k);
 }
 
 void SplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
     if (HasSse2()) return SplitRgbaRowSse2(src, bgr, alpha, count);
-    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
-        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
-        alpha[k] = src[3];
-    }
+    SplitRgbaRowPlain(src, bgr, alpha, count);
 }
 
 // 8-bit RGB rows without gamma, RGB in, BGR out; with SSSE3 five pixels per shuffle. Each step
 // writes a sixteenth byte that the next step writes again.
+void SwapRgbRowPlain(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+}
+
 __attribute__((target("ssse3"))) void SwapRgbRowSsse3(const uint8_t* src, uint8_t* bgr, uint32_t count) {
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     uint32_t k = 0;
     for (; 3 * k + 16 <= 3 * count; k += 5, src += 15, bgr += 15)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr),
                          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), swap));
-    for (; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+    SwapRgbRowPlain(src, bgr, count - k);
 }
 
 void SwapRgbRow(const uint8_t* src, uint8_t* bgr, uint32_t count) {
     if (HasSsse3()) return SwapRgbRowSsse3(src, bgr, count);
-    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+    SwapRgbRowPlain(src, bgr, count);
 }
 
 // The sample of depth d at index k of a packed row.
@@ -403,18 +406,6 @@ inline uint32_t PackedSample(const uint8_t* src, uint32_t k, uint32_t d) {
     const uint32_t bit = k * d;
     return (src[bit >> 3] >> (8 - d - (bit & 7))) & ((1u << d) - 1);
 }
-// Stores value v in the field of width f at column x of a packed layout row.
-inline void StoreField(uint8_t* dst, uint32_t x, uint32_t f, uint32_t v) {
-    if (f == 8) {
-        dst[x] = uint8_t(v);
-        return;
-    }
-    const uint32_t bit = x * f;
-    const uint32_t shift = 8 - f - (bit & 7);
-    const uint32_t mask = ((1u << f) - 1) << shift;
-    dst[bit >> 3] = uint8_t((dst[bit >> 3] & ~mask) | ((v << shift) & mask));
-}
-inline uint32_t LoadField(const uint8_t* src, uint32_t x, uint32_t f) { return PackedSample(src, x, f); }
 
 // Decodes the count pixels of one filtered-off file row into image row `row` at columns
 // colStart + k * colInc.
@@ -438,11 +429,13 @@ void DecodeRow(const Target& t, const uint8_t* src, uint32_t row, uint32_t colSt
                 // 2-bit samples live in 4-bit fields; grey is rescaled (s x 5) so the 4-bit value
                 // means the same grey, palette indices are kept.
                 const uint32_t scale = t.colorType == COLOR_GRAYSCALE ? 5 : 1;
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, 4, PackedSample(src, k, 2) * scale);
+                for (uint32_t k = 0; k < count; ++k, x += colInc)
+                    PngSetField(dst, x, 4, uint8_t(PackedSample(src, k, 2) * scale));
             } else if (colInc == 1 && colStart == 0) {
                 std::memcpy(dst, src, (size_t(count) * t.depth + 7) / 8);
             } else {
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(dst, x, t.depth, PackedSample(src, k, t.depth));
+                for (uint32_t k = 0; k < count; ++k, x += colInc)
+                    PngSetField(dst, x, t.depth, uint8_t(PackedSample(src, k, t.depth)));
             }
             break;
         case COLOR_RGB:
@@ -515,10 +508,9 @@ public:
         if (!key || (colorType_ != COLOR_GRAYSCALE && colorType_ != COLOR_RGB)) return;
         const uint8_t* v = key->PaletteValues;
         const uint32_t shown = key->TransparentColor();
-        bool collisions = depth_ == 16;
+        key_.emplace(header, *key, gamma);
+        bool collisions = depth_ == 16 || !key_->Possible();
         if (colorType_ == COLOR_RGB) {
-            possible_ = depth_ == 16 || (v[0] == 0 && v[2] == 0 && v[4] == 0);
-            collisions = collisions || !possible_;
             for (int c = 0; c < 3; ++c) {
                 sample_[c] = uint16_t(v[2 * c] << 8 | v[2 * c + 1]);
                 // Stored blue, green, red.
@@ -529,16 +521,12 @@ public:
         } else {
             // Grey is stored raw, so the matcher tells the key exactly; what collides is the colour
             // the grey table shows for a field.
-            grey_.emplace(header, *key, gamma);
             const uint32_t entries = 1u << bitCount_;
             for (uint32_t i = 0; i < entries; ++i) table_[i] = header.BitmapInfo.bmiColors[i].rgbRed;
             shown_[0] = uint8_t(shown);
-            keyField_ = depth_ == 16 ? v[0] : v[1];
-            keyLow_ = v[1];
-            const bool possible = (depth_ == 16 || v[0] == 0) && keyField_ < entries;
             uint32_t same = 0;
             for (uint32_t i = 0; i < entries; ++i) same += table_[i] == shown_[0];
-            collisions = collisions || !possible || same > 1;
+            collisions = collisions || key_->High(0) >= entries || same > 1;
         }
         active_ = collisions;
     }
@@ -566,10 +554,10 @@ private:
         if (p[0] != shown_[0] || p[1] != shown_[1] || p[2] != shown_[2]) return;
         for (int c = 0; c < 3; ++c) {
             const uint16_t s = Sample(src, k, c);
-            if (possible_ && s == sample_[c]) continue;
+            if (key_->Possible() && s == sample_[c]) continue;
             // The first channel, in file order, whose sample is not the key's moves one step its way.
             uint8_t& stored = p[2 - c];
-            const bool up = possible_ ? s > sample_[c] : stored == 0;
+            const bool up = key_->Possible() ? s > sample_[c] : stored == 0;
             stored = uint8_t(up ? (stored == 255 ? 254 : stored + 1) : (stored == 0 ? 1 : stored - 1));
             return;
         }
@@ -577,14 +565,15 @@ private:
 
     void Grey(uint8_t* row, const uint8_t* extra, uint32_t x) const {
         const uint8_t field = PngField(row, x, bitCount_);
-        if (table_[field] != shown_[0] || grey_->Matches(row, extra, x)) return;
+        if (table_[field] != shown_[0] || key_->Matches(row, extra, x)) return;
         // Towards the pixel's own sample: above the key's field, or at it with a larger low byte.
-        const bool up = field > keyField_ || (field == keyField_ && extra && extra[x] > keyLow_);
+        const uint8_t keyField = key_->High(0);
+        const bool up = field > keyField || (field == keyField && extra && extra[x] > key_->Low(0));
         const int last = int(1u << bitCount_) - 1;
         for (int step : {up ? 1 : -1, up ? -1 : 1}) {
             for (int f = field + step; f >= 0 && f <= last; f += step) {
                 if (table_[f] == shown_[0]) continue;
-                StoreField(row, x, bitCount_, uint32_t(f));
+                PngSetField(row, x, bitCount_, uint8_t(f));
                 return;
             }
         }
@@ -593,12 +582,10 @@ private:
     uint8_t colorType_, depth_;
     uint16_t bitCount_;
     bool active_ = false;
-    bool possible_ = false;  // an RGB key within the samples' range
-    uint16_t sample_[3]{};   // the RGB key's samples, red, green, blue
-    uint8_t shown_[3]{};     // the key's stored colour: blue, green, red, or the grey's table value
-    std::optional<TVsPngColourKey> grey_;
-    uint8_t table_[256]{};   // the red of each grey table entry
-    uint8_t keyField_ = 0, keyLow_ = 0;
+    std::optional<TVsPngColourKey> key_;  // set for a grey or RGB key
+    uint16_t sample_[3]{};  // the RGB key's samples, red, green, blue
+    uint8_t shown_[3]{};    // the key's stored colour: blue, green, red, or the grey's table value
+    uint8_t table_[256]{};  // the red of each grey table entry
 };
 
 // The inverse: builds the file row of count pixels from image row `row`.
@@ -624,7 +611,7 @@ void EncodeRow(const Target& t, uint8_t* out, uint32_t rowBytes, uint32_t row, u
                 if (bits % 8) out[rowBytes - 1] &= uint8_t(0xFF << (8 - bits % 8));
             } else {
                 std::memset(out, 0, rowBytes);
-                for (uint32_t k = 0; k < count; ++k, x += colInc) StoreField(out, k, t.depth, LoadField(src, x, t.depth));
+                for (uint32_t k = 0; k < count; ++k, x += colInc) PngSetField(out, k, t.depth, PngField(src, x, t.depth));
             }
             break;
         case COLOR_RGB:
@@ -847,15 +834,15 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
 
     if (owner.fInterlaceMethod == imAdam7) {
         for (const Pass& p : Adam7Passes) {
-            if (p.colStart >= width || p.rowStart >= height) continue;
-            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            if (p.Empty(width, height)) continue;
+            const uint32_t passWidth = p.Width(width);
             uint32_t passRowBytes = 0, unused = 0;
             PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
             if (passRowBytes == 0) continue;
-            const uint32_t passRows = (height - p.rowStart + p.rowInc - 1) / p.rowInc;
-            const bool complete = rows.Decode(reader, passRowBytes, bpp, passRows, [&](const uint8_t* src, uint32_t k) {
-                decodeRow(src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
-            });
+            const bool complete =
+                rows.Decode(reader, passRowBytes, bpp, p.Rows(height), [&](const uint8_t* src, uint32_t k) {
+                    decodeRow(src, p.rowStart + k * p.rowInc, p.colStart, p.colInc, passWidth);
+                });
             if (!complete) break;
         }
     } else {
@@ -990,8 +977,8 @@ bool TChunkIDAT::SaveToStream(rtl::TStream& Stream) {
 
     if (fOwner->fInterlaceMethod == imAdam7) {
         for (const Pass& p : Adam7Passes) {
-            if (p.colStart >= width || p.rowStart >= height) continue;
-            const uint32_t passWidth = (width + p.colInc - p.colStart - 1) / p.colInc;
+            if (p.Empty(width, height)) continue;
+            const uint32_t passWidth = p.Width(width);
             uint32_t passRowBytes = 0, unused = 0;
             PngRowGeometry(colorType, depth, passWidth, passRowBytes, unused);
             std::fill(buffers[0].begin(), buffers[0].end(), 0);

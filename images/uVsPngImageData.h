@@ -7,9 +7,6 @@
 #include "images/uVsPngChunks.h"
 #include "images/uVsPngFilters.h"
 
-// Whether the processor has SSE2; the hot loops of the PNG units choose their form by it.
-bool HasSse2() noexcept;
-
 // Bytes of a filtered row of Width pixels (without the filter byte), and bytes per complete
 // pixel for filtering; both 0 for kinds without a routine.
 void PngRowGeometry(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, uint32_t& RowBytes, uint32_t& Offset);

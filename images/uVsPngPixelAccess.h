@@ -1,6 +1,6 @@
 #pragma once
-// Reading the pixel memory as drawing and conversion need it: packed fields, the colours of a
-// palette image with their transparency, and the transparency chunk's colour key.
+// Reading the pixel memory as drawing and conversion need it: packed fields (and their writing),
+// the colours of a palette image with their transparency, and the transparency chunk's colour key.
 #include <cstdint>
 
 #include "images/uVsPngChunks.h"
@@ -11,6 +11,23 @@ inline uint8_t PngField(const uint8_t* row, uint32_t x, uint16_t bitCount) {
         case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
         case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
         default: return row[x];
+    }
+}
+
+// Sets that field to the low bits of value.
+inline void PngSetField(uint8_t* row, uint32_t x, uint16_t bitCount, uint8_t value) {
+    switch (bitCount) {
+        case 1: {
+            const uint32_t shift = 7 - (x & 7);
+            row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | ((value & 1u) << shift));
+            break;
+        }
+        case 4: {
+            const uint32_t shift = (x & 1) ? 0 : 4;
+            row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | ((value & 15u) << shift));
+            break;
+        }
+        default: row[x] = value; break;
     }
 }
 
@@ -47,6 +64,9 @@ public:
         const uint8_t* e = Extra + size_t(X) * 3;
         return e[0] == fLow[0] && e[1] == fLow[1] && e[2] == fLow[2];
     }
+    bool Possible() const noexcept { return fPossible; }
+    uint8_t High(int C) const noexcept { return fHigh[C]; }
+    uint8_t Low(int C) const noexcept { return fLow[C]; }
 
 private:
     bool fPossible = false;  // a key beyond the image's sample range matches nothing

@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include "images/uVsPngImageData.h"
-
 void PngBgrAlphaToBgraPlain(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count) {
     for (uint32_t x = 0; x < Count; ++x, Bgr += 3)
         Out[x] = uint32_t(Alpha[x]) << 24 | uint32_t(Bgr[2]) << 16 | uint32_t(Bgr[1]) << 8 | Bgr[0];
@@ -45,6 +43,11 @@ __attribute__((target("sse2"))) void PngBgrAlphaToBgraSse2(const uint8_t* Bgr, c
                              _mm_or_si128(FourColours(Bgr + size_t(x + 4 * k) * 3), alpha[k]));
     }
     PngBgrAlphaToBgraPlain(Bgr + size_t(x) * 3, Alpha + x, Out + x, Count - x);
+}
+
+bool HasSse2() noexcept {
+    static const bool has = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+    return has;
 }
 
 bool HasSsse3() noexcept {

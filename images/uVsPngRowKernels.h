@@ -4,14 +4,17 @@
 // one the processor has.
 #include <cstdint>
 
+// Whether the processor has SSE2, and SSSE3 (byte shuffles); the hot loops of the PNG units choose
+// their form by them.
+bool HasSse2() noexcept;
+bool HasSsse3() noexcept;
+
 // Count straight 32-bit colours (blue, green, red, alpha in memory) from stored blue, green, red
 // bytes and their alpha values. Reads exactly 3 x Count bytes of Bgr and Count of Alpha.
 void PngBgrAlphaToBgra(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
 void PngBgrAlphaToBgraPlain(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
 void PngBgrAlphaToBgraSse2(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
 void PngBgrAlphaToBgraSsse3(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* Out, uint32_t Count);
-// Whether the processor has SSSE3 (byte shuffles).
-bool HasSsse3() noexcept;
 
 // Count target pixels (blue, green, red, fourth byte) under straight source colours with alpha a:
 // each channel becomes ((255 - a) x target + a x source + 127) div 255 and the fourth byte

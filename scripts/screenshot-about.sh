@@ -13,7 +13,7 @@ fi
 "$root/scripts/xvfb.sh" start "$build"
 "$root/scripts/wine-prefix.sh" start "$build" x11
 trap '"$root/scripts/wine-prefix.sh" stop "$build" x11; "$root/scripts/xvfb.sh" stop "$build"' EXIT
-docs=Z:$(printf '%s' "$root/docs" | tr / '\\')
+docs=$(TORVEL_PREFIX=x11 "$root/scripts/wine-exec.sh" winepath -w "$root/docs" | tr -d '\r')
 cd "$build"
 for case in pl:1045 en:1033; do
     name=${case%%:*}

@@ -30,8 +30,7 @@ start)
         wineserver -w
         if [ "$kind" = null ]; then
             wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$log" 2>&1
-        fi
-        if [ "$kind" != null ]; then
+        else
             # No window manager runs on Xvfb: unmanaged windows keep Wine from waiting for one on every hide.
             wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$log" 2>&1
         fi

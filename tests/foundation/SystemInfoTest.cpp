@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/uVsSystemInfo.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Handles.h"
 #include "tests/support/TestPaths.h"
@@ -273,4 +274,17 @@ TEST(SystemInfo, IsProcessRunningComparesTheFileNameIgnoringCase) {
     EXPECT_TRUE(info.IsProcessRunning(flipped));
     EXPECT_FALSE(info.IsProcessRunning(exe));
     EXPECT_FALSE(info.IsProcessRunning(L"no-such-program-here.exe"));
+}
+
+// The plug-in's Finalize frees the first-use libraries, so that its unload frees none under the loader lock.
+TEST(SystemInfo, TheProcessSearchLoadsItsLibraryOnFirstUseAndFreeAllUnloadsIt) {
+    TVsSystemInfo info;
+    const std::wstring exe = ExecutablePath();
+    const std::wstring name = exe.substr(exe.find_last_of(L'\\') + 1);
+    ASSERT_EQ(GetModuleHandleW(L"psapi.dll"), nullptr);
+    EXPECT_TRUE(info.IsProcessRunning(name));
+    EXPECT_NE(GetModuleHandleW(L"psapi.dll"), nullptr);
+    rtl::TDelayedLibrary::FreeAll();
+    EXPECT_EQ(GetModuleHandleW(L"psapi.dll"), nullptr);
+    EXPECT_TRUE(info.IsProcessRunning(name));
 }
