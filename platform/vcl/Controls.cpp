@@ -563,8 +563,9 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) noexcept {
+    // By address: called from ~TControl, a windowed control no longer casts to TWinControl.
+    std::erase_if(tabList_, [AControl](TWinControl* w) { return w == AControl; });
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
         // A window cannot stay on a parent that no longer holds its control.
         if (!IsDestroying()) w->DestroyHandle();
     } else if (HandleAllocated() && AControl->visible_) {

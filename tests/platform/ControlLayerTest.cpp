@@ -66,6 +66,31 @@ TEST_F(ControlLayerTest, AFormAndItsControlsSeeTheirOwnDestructionWhileWhole) {
     EXPECT_EQ(journal, (std::vector<std::wstring>{L"destroy Form", L"destroy Child"}));
 }
 
+TEST_F(ControlLayerTest, ADeletedWindowedChildLeavesTheTabOrderOfItsParent) {
+    for (bool withWindows : {false, true}) {
+        SCOPED_TRACE(withWindows ? "with windows" : "without windows");
+        auto* form = new vcl::TForm(vcl::Application);
+        auto child = [&] {
+            auto* c = new vcl::TCustomControl(form);
+            c->SetParent(form);
+            return c;
+        };
+        vcl::TCustomControl* first = child();
+        vcl::TCustomControl* second = child();
+        vcl::TCustomControl* third = child();
+        if (withWindows) form->Handle();
+        delete first;
+        ASSERT_EQ(second->TabOrder(), 0);
+        EXPECT_EQ(third->TabOrder(), 1);
+        std::vector<vcl::TWinControl*> order;
+        form->GetTabOrderList(order);
+        EXPECT_EQ(order, (std::vector<vcl::TWinControl*>{second, third}));
+        third->SetTabOrder(0);
+        EXPECT_EQ(second->TabOrder(), 1);
+        delete form;
+    }
+}
+
 TEST_F(ControlLayerTest, ANewWindowKeepsTheControlsState) {
     auto* form = new vcl::TForm(vcl::Application);
     auto* button = new vcl::TButton(form);
