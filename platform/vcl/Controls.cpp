@@ -162,17 +162,6 @@ TControl::~TControl() {
     parent_ = nullptr;
 }
 
-void TControl::BeforeDestruction() noexcept {
-    if (parent_ && !parent_->IsDestroying() && visible_) {
-        // The area it covered is painted again by the parent.
-        if (parent_->HandleAllocated() && !dynamic_cast<TWinControl*>(this)) {
-            RECT r = BoundsRect();
-            InvalidateRect(parent_->handle_, &r, TRUE);
-        }
-    }
-    TComponent::BeforeDestruction();
-}
-
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == parent_) return;
     for (TWinControl* p = AParent; p; p = p->Parent())
@@ -569,6 +558,7 @@ void TWinControl::RemoveControl(TControl* AControl) noexcept {
         // A window cannot stay on a parent that no longer holds its control.
         if (!IsDestroying()) w->DestroyHandle();
     } else if (HandleAllocated() && AControl->visible_) {
+        // The parent paints the area again; from ~TControl every control, windowed or not, comes here.
         RECT r = AControl->BoundsRect();
         InvalidateRect(handle_, &r, TRUE);
     }

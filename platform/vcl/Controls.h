@@ -157,7 +157,6 @@ protected:
     virtual void Dispatch(TMessage& Message);
     // Messages nobody handled: answers 0 (a windowed control passes them to Windows).
     virtual void DefaultHandler(TMessage& Message);
-    void BeforeDestruction() noexcept override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     TControlActionLink* ActionLink() const noexcept { return action_.Link(); }

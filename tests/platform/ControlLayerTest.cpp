@@ -91,6 +91,25 @@ TEST_F(ControlLayerTest, ADeletedWindowedChildLeavesTheTabOrderOfItsParent) {
     }
 }
 
+TEST_F(ControlLayerTest, TheParentPaintsTheAreaOfADeletedWindowlessChildAgain) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetBounds(0, 0, 60, 40);
+    auto* bevel = new vcl::TBevel(form);
+    bevel->SetBounds(5, 6, 20, 10);
+    bevel->SetParent(form);
+    form->Show();
+    HWND wnd = form->Handle();
+    ValidateRect(wnd, nullptr);
+    delete bevel;
+    RECT r{};
+    ASSERT_TRUE(GetUpdateRect(wnd, &r, FALSE));
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right, 25);
+    EXPECT_EQ(r.bottom, 16);
+}
+
 TEST_F(ControlLayerTest, ANewWindowKeepsTheControlsState) {
     auto* form = new vcl::TForm(vcl::Application);
     auto* button = new vcl::TButton(form);
