@@ -316,8 +316,7 @@ void TForm::CloseModal() {
     } catch (...) {
         // Close rules that raise are reported, and the form closes all the same: a modal form that
         // raised again on every close would keep its user in it for good.
-        if (Application) Application->HandleException(this);
-        else crash::HandleException();
+        HandleWindowException(this);
         action = caHide;
     }
     if (action == caNone) modalResult_ = mrNone;
