@@ -427,9 +427,7 @@ void TScreen::SetActiveControl(TWinControl* AControl) {
 void TScreen::SetCaptureControl(TControl* AControl) {
     if (AControl == captureControl_) return;
     captureControl_ = AControl;
-    HWND wnd = nullptr;
-    for (TControl* c = AControl; c && !wnd; c = c->Parent())
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) wnd = w->Handle();
+    HWND wnd = AControl ? AControl->NearestWindow() : nullptr;
     if (wnd) {
         SetCapture(wnd);
     } else {
