@@ -127,17 +127,6 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept {
     return s;
 }
 
-TShiftState KeyboardStateToShiftState() noexcept {
-    TShiftState s = 0;
-    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
-    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
-    if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
-    if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
-    if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
-    return s;
-}
-
 namespace {
 TShiftState MouseShift(WPARAM keys) noexcept {
     TShiftState s = 0;

@@ -48,9 +48,8 @@ using TMouseMoveEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TShiftState 
 using TKeyEvent = rtl::TMethod<void(rtl::TPersistent* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = rtl::TMethod<void(rtl::TPersistent* Sender, wchar_t& Key)>;
 
-// The shift state of key data or of the keyboard now.
+// The shift state of key data.
 TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept;
-TShiftState KeyboardStateToShiftState() noexcept;
 
 class TControl : public TComponent {
 public:

@@ -511,28 +511,6 @@ int TScreen::PixelsPerInch() const {
     return GetDeviceCaps(dc.Get(), LOGPIXELSY);
 }
 
-int TScreen::MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }
-
-TMonitor TScreen::Monitors(int Index) const {
-    struct TSearch {
-        int Index;
-        HMONITOR Found = nullptr;
-    } search{Index};
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR m, HDC, LPRECT, LPARAM p) WINAPI -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(p);
-            if (s->Index-- == 0) {
-                s->Found = m;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.Found) throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
-    return Describe(search.Found);
-}
-
 namespace {
 DWORD MonitorFlag(TMonitorDefaultTo Default) {
     return Default == mdNull ? MONITOR_DEFAULTTONULL
@@ -562,18 +540,6 @@ int TApplication::MessageBox(const std::wstring& Text, const std::wstring& Capti
     if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
         owner = Screen->ActiveForm()->Handle();
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
-}
-
-void TApplication::ProcessMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 void TApplication::ShowException(const std::exception& E) {
