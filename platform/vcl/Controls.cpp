@@ -1209,8 +1209,6 @@ void TWinControl::CMSysColorChange(TMessage& Message) {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
 
-TGraphicControl::~TGraphicControl() { canvas_.FreeContext(); }
-
 void TGraphicControl::Dispatch(TMessage& Message) {
     static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
     if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
@@ -1224,8 +1222,6 @@ void TGraphicControl::WMPaint(TMessage& Message) {
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
-
-TCustomControl::~TCustomControl() { canvas_.FreeContext(); }
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);

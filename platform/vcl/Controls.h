@@ -371,7 +371,6 @@ private:
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* AOwner);
-    ~TGraphicControl() override;
     TCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
@@ -387,7 +386,6 @@ private:
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
-    ~TCustomControl() override;
     TCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
