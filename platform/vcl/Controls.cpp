@@ -50,18 +50,26 @@ void ForgetWindow(HWND wnd) noexcept {
     liveWindows->erase(std::remove(liveWindows->begin(), liveWindows->end(), wnd), liveWindows->end());
 }
 
+// On WM_NCCREATE: the window's object goes in its user data, the window among the live ones.
+void RememberWindow(HWND wnd, void* object) {
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    if (!liveWindows) liveWindows = new std::vector<HWND>;
+    liveWindows->push_back(wnd);
+}
+
+// Once the window no longer reaches its object (WM_NCDESTROY, or an orphaned window).
+void ReleaseWindowSlot(HWND wnd) noexcept {
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+    ForgetWindow(wnd);
+}
+
 bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 
 namespace {
 LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        if (!liveWindows) liveWindows = new std::vector<HWND>;
-        liveWindows->push_back(hwnd);
-    }
+    if (msg == WM_NCCREATE) RememberWindow(hwnd, reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     auto* target = reinterpret_cast<IWindowTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!target) return DefWindowProcW(hwnd, msg, wp, lp);
     TMessage message{msg, wp, lp, 0};
@@ -70,10 +78,7 @@ LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     } catch (...) {
         HandleWindowException(nullptr);
     }
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        ForgetWindow(hwnd);
-    }
+    if (msg == WM_NCDESTROY) ReleaseWindowSlot(hwnd);
     return message.Result;
 }
 
@@ -602,9 +607,8 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::DestroyWnd() noexcept {
     if (orphanWindows) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        ReleaseWindowSlot(handle_);
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
-        ForgetWindow(handle_);
         handle_ = nullptr;
         return;
     }
@@ -638,9 +642,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         auto* created = static_cast<TWinControl*>(cs->lpCreateParams);
         created->handle_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-        if (!liveWindows) liveWindows = new std::vector<HWND>;
-        liveWindows->push_back(hwnd);
+        RememberWindow(hwnd, created);
     }
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -652,8 +654,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         HandleWindowException(control);
     }
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        ForgetWindow(hwnd);
+        ReleaseWindowSlot(hwnd);
         if (control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
