@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Graphics.h"
 
@@ -14,6 +15,9 @@ TScreen* Screen = nullptr;
 namespace {
 
 constexpr UINT CM_RELEASE = CM_BASE + 33;
+
+// The monitors' densities; loaded on first use from the host's thread, never from the library's start-up.
+constinit rtl::TDelayedLibrary shcore(L"shcore.dll");
 
 template <typename T>
 void Erase(std::vector<T*>& list, T* item) noexcept {
@@ -37,7 +41,7 @@ void ReleaseWindows() noexcept {
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
-    if (Screen) Screen->ReleaseLibraries();
+    shcore.Free();
 }
 
 void FinalizeVcl() noexcept {
@@ -46,6 +50,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     if (!WindowsOrphaned()) UnregisterControlClasses();
+    shcore.Free();
     FreeGraphicsLibraries();
 }
 
@@ -484,26 +489,13 @@ TMonitor TScreen::Describe(HMONITOR Monitor) const {
     m.BoundsRect = info.rcMonitor;
     m.WorkareaRect = info.rcWork;
     m.Primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    if (!shcoreTried_) {
-        // Loaded on first use from the host's thread, never from the library's start-up.
-        shcoreTried_ = true;
-        shcore_.Reset(LoadLibraryW(L"shcore.dll"));
-        if (shcore_)
-            getDpiForMonitor_ = reinterpret_cast<decltype(getDpiForMonitor_)>(
-                reinterpret_cast<void*>(GetProcAddress(shcore_.Get(), "GetDpiForMonitor")));
-    }
+    auto getDpiForMonitor = shcore.Proc<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>("GetDpiForMonitor");
     UINT dx = 0, dy = 0;
-    if (getDpiForMonitor_ && SUCCEEDED(getDpiForMonitor_(Monitor, 0, &dx, &dy)) && dy > 0)
+    if (getDpiForMonitor && SUCCEEDED(getDpiForMonitor(Monitor, 0, &dx, &dy)) && dy > 0)
         m.PixelsPerInch = static_cast<int>(dy);
     else
         m.PixelsPerInch = PixelsPerInch();
     return m;
-}
-
-void TScreen::ReleaseLibraries() noexcept {
-    getDpiForMonitor_ = nullptr;
-    shcore_.Reset();
-    shcoreTried_ = false;
 }
 
 int TScreen::PixelsPerInch() const {

@@ -183,8 +183,6 @@ public:
     TMonitor MonitorFromWindow(HWND Window, TMonitorDefaultTo Default = mdNearest) const;
     // The desktop's density (LOGPIXELSY).
     int PixelsPerInch() const;
-    // Frees the system library the monitor densities come from; called with the windows' release.
-    void ReleaseLibraries() noexcept;
 
     void AddForm(TForm* AForm);
     void RemoveForm(TForm* AForm) noexcept;
@@ -203,9 +201,6 @@ private:
     TWinControl* activeControl_ = nullptr;
     TControl* captureControl_ = nullptr;
     TControl* mouseControl_ = nullptr;
-    mutable rtl::UniqueModule shcore_;
-    mutable bool shcoreTried_ = false;
-    mutable HRESULT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
 };
 
 class TApplication : public TComponent {
