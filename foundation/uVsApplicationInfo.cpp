@@ -123,13 +123,11 @@ bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, 
         int left = FromStored(storedLeft, ppi), top = FromStored(storedTop, ppi);
         int width = sizeable ? FromStored(storedWidth, ppi) : MulDiv(aForm->Width(), ppi, aForm->PixelsPerInch());
         int height = sizeable ? FromStored(storedHeight, ppi) : MulDiv(aForm->Height(), ppi, aForm->PixelsPerInch());
-        RECT work = monitor.WorkareaRect;
-        HWND wnd = aForm->Handle();
-        HWND parent = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
+        // The window is made before the form is placed; a form's is never a child window, so the bounds
+        // are screen coordinates.
+        aForm->Handle();
         POINT p{left, top};
-        if (parent) MapWindowPoints(parent, HWND_DESKTOP, &p, 1);
-        ClampToWorkArea(p.x, p.y, width, height, work);
-        if (parent) MapWindowPoints(HWND_DESKTOP, parent, &p, 1);
+        ClampToWorkArea(p.x, p.y, width, height, monitor.WorkareaRect);
         if (sizeable)
             aForm->SetBounds(p.x, p.y, width, height);
         else
