@@ -62,10 +62,6 @@ TRQWCustomLangPanel::TRQWCustomLangPanel(vcl::TComponent* AOwner) : vcl::TCustom
     SetBounds(Left(), Top(), 185, 41);
     SetCaption(L"");
     SetAlign(vcl::alNone);
-    SetBevelOuter(bvNone);
-    SetBevelInner(bvNone);
-    SetBorderWidth(0);
-    SetBevelWidth(1);
     SetColor(vcl::clBtnFace);
 }
 
