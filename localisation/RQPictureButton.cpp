@@ -425,7 +425,6 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
 void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
     vcl::TCustomControl::KeyUp(Key, Shift);
     if (FMouseDown || !FSpaceDown) return;
-    FMouseDown = false;
     FSpaceDown = false;
     SetMouseCapture(false);
     if (Key == VK_SPACE)
