@@ -63,6 +63,15 @@ void ReleaseWindowSlot(HWND wnd) noexcept {
     ForgetWindow(wnd);
 }
 
+// The window's rectangle in its parent's client coordinates (on the screen for a top-level window).
+RECT BoundsInParent(HWND wnd) noexcept {
+    RECT r;
+    GetWindowRect(wnd, &r);
+    if (HWND parent = GetParent(wnd); parent && (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
@@ -596,11 +605,7 @@ void TWinControl::CreateHandle() {
     if (handle_) return;
     CreateWnd();
     // The window may differ from what was asked (a minimum size, a top-level frame); the object follows.
-    RECT r;
-    GetWindowRect(handle_, &r);
-    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
-        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    UpdateBoundsRect(r);
+    UpdateBoundsRect(BoundsInParent(handle_));
     for (TWinControl* child : tabList_) child->CreateHandle();
     Realign();
 }
@@ -808,10 +813,7 @@ void TWinControl::WMWindowPosChanged(TMessage& Message) {
     auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
     DefaultHandler(Message);
     if (wp->flags & SWP_NOSIZE && wp->flags & SWP_NOMOVE) return;
-    RECT r;
-    GetWindowRect(handle_, &r);
-    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
-        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    RECT r = BoundsInParent(handle_);
     int oldW = Width(), oldH = Height();
     bool resized = r.right - r.left != oldW || r.bottom - r.top != oldH;
     bool changed = resized || r.left != Left() || r.top != Top();
