@@ -125,7 +125,7 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 }
 
 TWindowState TForm::WindowState() const {
-    if (HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle())) {
+    if (Showing()) {
         HWND wnd = const_cast<TForm*>(this)->Handle();
         if (IsIconic(wnd)) return wsMinimized;
         if (IsZoomed(wnd)) return wsMaximized;
@@ -136,7 +136,7 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState Value) {
     windowState_ = Value;
-    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    if (!Showing()) return;
     static constexpr int commands[] = {SW_SHOWNORMAL, SW_MINIMIZE, SW_SHOWMAXIMIZED};
     ShowWindow(Handle(), commands[Value]);
 }
