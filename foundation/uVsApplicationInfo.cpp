@@ -49,13 +49,9 @@ constexpr REGSAM kPlacementRead = 0x2001F;
 constexpr REGSAM kPlacementWrite = 0x20006;
 const wchar_t kWindowSizes[] = L"Window Sizes";
 
-// A stored value that cannot be used counts as missing.
+// A stored value that cannot be used counts as missing, as one that ReadInteger cannot read (absent,
+// not a DWORD) does.
 struct EPlacementMissing {};
-
-int32_t StoredInteger(const TVsRegistry& aReg, const wchar_t* aName) {
-    if (aReg.GetDataType(aName) != vcl::TRegDataType::rdInteger) throw EPlacementMissing{};
-    return aReg.ReadInteger(aName);
-}
 
 // Value x aPPI / 96 (MulDiv's rounding); a result outside 32 bits counts as missing.
 int FromStored(int32_t aValue, int aPPI) {
@@ -96,7 +92,7 @@ enum class TPlacementRead { Rect, Dims };
 bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, bool aAllowMinimized) {
     int32_t state = 0;
     try {
-        state = StoredInteger(aReg, L"WindowState");
+        state = aReg.ReadInteger(L"WindowState");
         if (state == 2) {
             PostMessageW(aForm->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
             return true;
@@ -106,8 +102,8 @@ bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, 
             return true;
         }
         const bool sizeable = aForm->IsSizeable();
-        const int32_t storedWidth = StoredInteger(aReg, L"Width");
-        const int32_t storedHeight = StoredInteger(aReg, L"Height");
+        const int32_t storedWidth = aReg.ReadInteger(L"Width");
+        const int32_t storedHeight = aReg.ReadInteger(L"Height");
         if (storedWidth <= 0 || storedHeight <= 0) throw EPlacementMissing{};
         if (aWhat == TPlacementRead::Dims) {
             aForm->SetWindowState(vcl::wsNormal);
@@ -117,9 +113,9 @@ bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, 
             }
             return true;
         }
-        POINT centre{StoredInteger(aReg, L"Monitor Center X"), StoredInteger(aReg, L"Monitor Center Y")};
-        const int32_t storedLeft = StoredInteger(aReg, L"Left");
-        const int32_t storedTop = StoredInteger(aReg, L"Top");
+        POINT centre{aReg.ReadInteger(L"Monitor Center X"), aReg.ReadInteger(L"Monitor Center Y")};
+        const int32_t storedLeft = aReg.ReadInteger(L"Left");
+        const int32_t storedTop = aReg.ReadInteger(L"Top");
         // A monitor that is gone gives way to the nearest one that exists.
         vcl::TMonitor monitor = vcl::Screen->MonitorFromPoint(centre);
         aForm->SetWindowState(vcl::wsNormal);
@@ -127,13 +123,11 @@ bool ApplyPlacement(TVsRegistry& aReg, vcl::TForm* aForm, TPlacementRead aWhat, 
         int left = FromStored(storedLeft, ppi), top = FromStored(storedTop, ppi);
         int width = sizeable ? FromStored(storedWidth, ppi) : MulDiv(aForm->Width(), ppi, aForm->PixelsPerInch());
         int height = sizeable ? FromStored(storedHeight, ppi) : MulDiv(aForm->Height(), ppi, aForm->PixelsPerInch());
-        RECT work = monitor.WorkareaRect;
-        HWND wnd = aForm->Handle();
-        HWND parent = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
+        // The window is made before the form is placed; a form's is never a child window, so the bounds
+        // are screen coordinates.
+        aForm->Handle();
         POINT p{left, top};
-        if (parent) MapWindowPoints(parent, HWND_DESKTOP, &p, 1);
-        ClampToWorkArea(p.x, p.y, width, height, work);
-        if (parent) MapWindowPoints(HWND_DESKTOP, parent, &p, 1);
+        ClampToWorkArea(p.x, p.y, width, height, monitor.WorkareaRect);
         if (sizeable)
             aForm->SetBounds(p.x, p.y, width, height);
         else

@@ -103,7 +103,7 @@ void TRQLinkButton::SetPressedColor(vcl::TColor Value) {
 }
 
 void TRQLinkButton::SetMargin(int Value) {
-    if (Value != fMargin) fMargin = Value;
+    fMargin = Value;
     if (theAutoSize) AdjustSize();
 }
 
@@ -241,7 +241,6 @@ void TRQLinkButton::KeyDown(WORD& Key, vcl::TShiftState) {
 
 void TRQLinkButton::KeyUp(WORD& Key, vcl::TShiftState) {
     if (!SpaceDown || MouseBtnDown) return;
-    MouseBtnDown = false;
     SpaceDown = false;
     Invalidate();
     if (Key == VK_SPACE) Click();

@@ -425,7 +425,6 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
 void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
     vcl::TCustomControl::KeyUp(Key, Shift);
     if (FMouseDown || !FSpaceDown) return;
-    FMouseDown = false;
     FSpaceDown = false;
     SetMouseCapture(false);
     if (Key == VK_SPACE)
@@ -437,10 +436,7 @@ void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
 // Dialog keys and focus -----------------------------------------------------------------------------------
 
 void TRQPictureButton::CMDialogChar(vcl::TMessage& Message) {
-    const wchar_t accel = vcl::AcceleratorOf(Caption());
-    const auto typed = static_cast<wchar_t>(
-        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(Message.WParam)))));
-    if (accel && accel == typed && CanFocus()) {
+    if (vcl::IsAccel(Message.WParam, Caption()) && CanFocus()) {
         if (FGroupIndex != 0) {
             if (!FDown)
                 SetDown(true);

@@ -84,10 +84,9 @@ void TRQWAwareControl<Base>::UpdateTexts() {
         font.Charset = manager->Charset();
         this->SetFont(font);
     }
-    std::wstring text;
-    if (theCaption.Id >= 0 && !(text = Lookup(theCaption.Id)).empty()) this->SetCaption(text + theCaption.Suffix);
-    if (theHint.Id >= 0 && !(text = Lookup(theHint.Id)).empty()) this->SetHint(text);
-    if (theHotName.Id >= 0 && !(text = Lookup(theHotName.Id)).empty()) SetHotName(text);
+    SetCaptionId(theCaption.Id);
+    SetHintId(theHint.Id);
+    SetHotNameId(theHotName.Id);
 }
 
 template <class Base>

@@ -49,9 +49,6 @@ void DrawBevel(vcl::TCanvas& aCanvas, RECT& aRect, TBevelCut aBevel, int aWidth)
     Frame3D(aCanvas, aRect, top, bottom, aWidth);
 }
 
-// The platform follows the system's controls of the new style, which know the client edge.
-constexpr bool kNewStyleControls = true;
-
 }  // namespace
 
 TRQWCustomLangPanel::TRQWCustomLangPanel(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner) {
@@ -62,10 +59,6 @@ TRQWCustomLangPanel::TRQWCustomLangPanel(vcl::TComponent* AOwner) : vcl::TCustom
     SetBounds(Left(), Top(), 185, 41);
     SetCaption(L"");
     SetAlign(vcl::alNone);
-    SetBevelOuter(bvNone);
-    SetBevelInner(bvNone);
-    SetBorderWidth(0);
-    SetBevelWidth(1);
     SetColor(vcl::clBtnFace);
 }
 
@@ -194,7 +187,8 @@ void TRQWCustomLangPanel::CreateParams(vcl::TCreateParams& Params) {
     vcl::TCustomControl::CreateParams(Params);
     if (FBorderStyle == vcl::bsSingle) {
         Params.Style |= WS_BORDER;
-        if (kNewStyleControls && FCtl3D) {
+        // A 3-D single border is the client edge the system's controls of the new style know.
+        if (FCtl3D) {
             Params.Style &= ~WS_BORDER;
             Params.ExStyle |= WS_EX_CLIENTEDGE;
         }
@@ -231,7 +225,7 @@ void TRQWCustomLangPanel::Dispatch(vcl::TMessage& Message) {
 }
 
 void TRQWCustomLangPanel::CMCtl3DChanged(vcl::TMessage& Message) {
-    if (kNewStyleControls && FBorderStyle == vcl::bsSingle) RecreateWnd();
+    if (FBorderStyle == vcl::bsSingle) RecreateWnd();
     vcl::TCustomControl::Dispatch(Message);
 }
 

@@ -80,17 +80,11 @@ long double TRQTimeStamp::GetDiffFromS(const TRQTimeStamp& aOther) const noexcep
     return static_cast<long double>(Ticks(theValue, aOther.theValue)) * sPerTick;
 }
 
-int32_t TRQTimeStamp::GetDiffFromNowUs() const {
-    return Low32(Round(static_cast<long double>(Ticks(GetTimeStamp(), theValue)) * usPerTick));
-}
+int32_t TRQTimeStamp::GetDiffFromNowUs() const { return TRQTimeStamp(true).GetDiffFromUs(*this); }
 
-int32_t TRQTimeStamp::GetDiffFromNowMs() const {
-    return Low32(Round(static_cast<long double>(Ticks(GetTimeStamp(), theValue)) * msPerTick));
-}
+int32_t TRQTimeStamp::GetDiffFromNowMs() const { return TRQTimeStamp(true).GetDiffFromMs(*this); }
 
-long double TRQTimeStamp::GetDiffFromNowS() const {
-    return static_cast<long double>(Ticks(GetTimeStamp(), theValue)) * sPerTick;
-}
+long double TRQTimeStamp::GetDiffFromNowS() const { return TRQTimeStamp(true).GetDiffFromS(*this); }
 
 int64_t TRQTimeStamp::GetTimeStamp() {
     LARGE_INTEGER counter;

@@ -42,20 +42,20 @@ void TClipboard::Assign(TGraphic& Graphic) {
     if (palette) SetAsHandle(CF_PALETTE, palette);
 }
 
-bool TClipboard::HasPictureFormat() const noexcept {
+uint16_t TClipboard::FirstPictureFormat() const {
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
-        if (format <= 0xFFFF && TPicture::SupportsClipboardFormat(static_cast<uint16_t>(format))) return true;
-    return false;
+        if (format <= 0xFFFF && TPicture::SupportsClipboardFormat(static_cast<uint16_t>(format)))
+            return static_cast<uint16_t>(format);
+    return 0;
 }
 
+bool TClipboard::HasPictureFormat() const noexcept { return FirstPictureFormat() != 0; }
+
 void TClipboard::AssignTo(TPicture& Picture) const {
-    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
-        if (format > 0xFFFF || !TPicture::SupportsClipboardFormat(static_cast<uint16_t>(format))) continue;
-        auto palette = static_cast<HPALETTE>(GetClipboardData(CF_PALETTE));
-        Picture.LoadFromClipboardFormat(static_cast<uint16_t>(format), GetClipboardData(format), palette);
-        return;
-    }
-    throw EInvalidGraphic(L"Unsupported clipboard format");
+    uint16_t format = FirstPictureFormat();
+    if (!format) throw EInvalidGraphic(L"Unsupported clipboard format");
+    auto palette = static_cast<HPALETTE>(GetClipboardData(CF_PALETTE));
+    Picture.LoadFromClipboardFormat(format, GetClipboardData(format), palette);
 }
 
 }  // namespace vcl

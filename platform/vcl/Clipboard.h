@@ -40,6 +40,10 @@ public:
     void AssignTo(TPicture& Picture) const;
     // Whether a format that a registered graphic class supports is on the clipboard.
     bool HasPictureFormat() const noexcept;
+
+private:
+    // The first format on the clipboard that a registered graphic class supports; 0 for none.
+    uint16_t FirstPictureFormat() const;
 };
 
 }  // namespace vcl

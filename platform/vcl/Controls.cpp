@@ -50,18 +50,35 @@ void ForgetWindow(HWND wnd) noexcept {
     liveWindows->erase(std::remove(liveWindows->begin(), liveWindows->end(), wnd), liveWindows->end());
 }
 
+// On WM_NCCREATE: the window's object goes in its user data, the window among the live ones.
+void RememberWindow(HWND wnd, void* object) {
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    if (!liveWindows) liveWindows = new std::vector<HWND>;
+    liveWindows->push_back(wnd);
+}
+
+// Once the window no longer reaches its object (WM_NCDESTROY, or an orphaned window).
+void ReleaseWindowSlot(HWND wnd) noexcept {
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+    ForgetWindow(wnd);
+}
+
+// The window's rectangle in its parent's client coordinates (on the screen for a top-level window).
+RECT BoundsInParent(HWND wnd) noexcept {
+    RECT r;
+    GetWindowRect(wnd, &r);
+    if (HWND parent = GetParent(wnd); parent && (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 
 namespace {
 LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        if (!liveWindows) liveWindows = new std::vector<HWND>;
-        liveWindows->push_back(hwnd);
-    }
+    if (msg == WM_NCCREATE) RememberWindow(hwnd, reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     auto* target = reinterpret_cast<IWindowTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!target) return DefWindowProcW(hwnd, msg, wp, lp);
     TMessage message{msg, wp, lp, 0};
@@ -70,10 +87,7 @@ LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     } catch (...) {
         HandleWindowException(nullptr);
     }
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        ForgetWindow(hwnd);
-    }
+    if (msg == WM_NCDESTROY) ReleaseWindowSlot(hwnd);
     return message.Result;
 }
 
@@ -127,17 +141,6 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept {
     return s;
 }
 
-TShiftState KeyboardStateToShiftState() noexcept {
-    TShiftState s = 0;
-    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
-    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
-    if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
-    if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
-    if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
-    return s;
-}
-
 namespace {
 TShiftState MouseShift(WPARAM keys) noexcept {
     TShiftState s = 0;
@@ -160,17 +163,6 @@ TControl::~TControl() {
     if (Screen) Screen->ControlFreed(this);
     if (parent_) parent_->RemoveControl(this);
     parent_ = nullptr;
-}
-
-void TControl::BeforeDestruction() noexcept {
-    if (parent_ && !parent_->IsDestroying() && visible_) {
-        // The area it covered is painted again by the parent.
-        if (parent_->HandleAllocated() && !dynamic_cast<TWinControl*>(this)) {
-            RECT r = BoundsRect();
-            InvalidateRect(parent_->handle_, &r, TRUE);
-        }
-    }
-    TComponent::BeforeDestruction();
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -563,11 +555,13 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) noexcept {
+    // By address: called from ~TControl, a windowed control no longer casts to TWinControl.
+    std::erase_if(tabList_, [AControl](TWinControl* w) { return w == AControl; });
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-        tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
         // A window cannot stay on a parent that no longer holds its control.
         if (!IsDestroying()) w->DestroyHandle();
     } else if (HandleAllocated() && AControl->visible_) {
+        // The parent paints the area again; from ~TControl every control, windowed or not, comes here.
         RECT r = AControl->BoundsRect();
         InvalidateRect(handle_, &r, TRUE);
     }
@@ -611,20 +605,15 @@ void TWinControl::CreateHandle() {
     if (handle_) return;
     CreateWnd();
     // The window may differ from what was asked (a minimum size, a top-level frame); the object follows.
-    RECT r;
-    GetWindowRect(handle_, &r);
-    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
-        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    UpdateBoundsRect(r);
+    UpdateBoundsRect(BoundsInParent(handle_));
     for (TWinControl* child : tabList_) child->CreateHandle();
     Realign();
 }
 
 void TWinControl::DestroyWnd() noexcept {
     if (orphanWindows) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        ReleaseWindowSlot(handle_);
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
-        ForgetWindow(handle_);
         handle_ = nullptr;
         return;
     }
@@ -658,9 +647,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         auto* created = static_cast<TWinControl*>(cs->lpCreateParams);
         created->handle_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-        if (!liveWindows) liveWindows = new std::vector<HWND>;
-        liveWindows->push_back(hwnd);
+        RememberWindow(hwnd, created);
     }
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -672,8 +659,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         HandleWindowException(control);
     }
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        ForgetWindow(hwnd);
+        ReleaseWindowSlot(hwnd);
         if (control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
@@ -827,10 +813,7 @@ void TWinControl::WMWindowPosChanged(TMessage& Message) {
     auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
     DefaultHandler(Message);
     if (wp->flags & SWP_NOSIZE && wp->flags & SWP_NOMOVE) return;
-    RECT r;
-    GetWindowRect(handle_, &r);
-    if (HWND parent = GetParent(handle_); parent && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD))
-        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    RECT r = BoundsInParent(handle_);
     int oldW = Width(), oldH = Height();
     bool resized = r.right - r.left != oldW || r.bottom - r.top != oldH;
     bool changed = resized || r.left != Left() || r.top != Top();
@@ -1229,8 +1212,6 @@ void TWinControl::CMSysColorChange(TMessage& Message) {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
 
-TGraphicControl::~TGraphicControl() { canvas_.FreeContext(); }
-
 void TGraphicControl::Dispatch(TMessage& Message) {
     static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
     if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
@@ -1244,8 +1225,6 @@ void TGraphicControl::WMPaint(TMessage& Message) {
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
-
-TCustomControl::~TCustomControl() { canvas_.FreeContext(); }
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);

@@ -48,9 +48,8 @@ using TMouseMoveEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TShiftState 
 using TKeyEvent = rtl::TMethod<void(rtl::TPersistent* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = rtl::TMethod<void(rtl::TPersistent* Sender, wchar_t& Key)>;
 
-// The shift state of key data or of the keyboard now.
+// The shift state of key data.
 TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept;
-TShiftState KeyboardStateToShiftState() noexcept;
 
 class TControl : public TComponent {
 public:
@@ -157,7 +156,6 @@ protected:
     virtual void Dispatch(TMessage& Message);
     // Messages nobody handled: answers 0 (a windowed control passes them to Windows).
     virtual void DefaultHandler(TMessage& Message);
-    void BeforeDestruction() noexcept override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     TControlActionLink* ActionLink() const noexcept { return action_.Link(); }
@@ -373,7 +371,6 @@ private:
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* AOwner);
-    ~TGraphicControl() override;
     TCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
@@ -389,7 +386,6 @@ private:
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
-    ~TCustomControl() override;
     TCanvas& Canvas() noexcept { return canvas_; }
 
 protected:

@@ -14,10 +14,7 @@ HDC Checked(HDC dc) {
 TWindowDC::TWindowDC(HWND Window) : window_(Window), dc_(Checked(GetDC(Window))) {}
 
 TPaintDC::TPaintDC(HWND Window, HDC Given) : window_(Window), dc_(Given) {
-    if (dc_) {
-        GetClientRect(Window, &ps_.rcPaint);
-        return;
-    }
+    if (dc_) return;
     dc_ = Checked(BeginPaint(Window, &ps_));
     begun_ = true;
 }

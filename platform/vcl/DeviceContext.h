@@ -35,7 +35,6 @@ public:
     TPaintDC(const TPaintDC&) = delete;
     TPaintDC& operator=(const TPaintDC&) = delete;
     HDC Get() const noexcept { return dc_; }
-    const RECT& PaintRect() const noexcept { return ps_.rcPaint; }
 
 private:
     HWND window_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Graphics.h"
 
@@ -14,6 +15,9 @@ TScreen* Screen = nullptr;
 namespace {
 
 constexpr UINT CM_RELEASE = CM_BASE + 33;
+
+// The monitors' densities; loaded on first use from the host's thread, never from the library's start-up.
+constinit rtl::TDelayedLibrary shcore(L"shcore.dll");
 
 template <typename T>
 void Erase(std::vector<T*>& list, T* item) noexcept {
@@ -37,7 +41,7 @@ void ReleaseWindows() noexcept {
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
-    if (Screen) Screen->ReleaseLibraries();
+    shcore.Free();
 }
 
 void FinalizeVcl() noexcept {
@@ -46,6 +50,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     if (!WindowsOrphaned()) UnregisterControlClasses();
+    shcore.Free();
     FreeGraphicsLibraries();
 }
 
@@ -120,7 +125,7 @@ void TForm::SetBorderStyle(TFormBorderStyle Value) {
 }
 
 TWindowState TForm::WindowState() const {
-    if (HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle())) {
+    if (Showing()) {
         HWND wnd = const_cast<TForm*>(this)->Handle();
         if (IsIconic(wnd)) return wsMinimized;
         if (IsZoomed(wnd)) return wsMaximized;
@@ -131,7 +136,7 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState Value) {
     windowState_ = Value;
-    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    if (!Showing()) return;
     static constexpr int commands[] = {SW_SHOWNORMAL, SW_MINIMIZE, SW_SHOWMAXIMIZED};
     ShowWindow(Handle(), commands[Value]);
 }
@@ -316,8 +321,7 @@ void TForm::CloseModal() {
     } catch (...) {
         // Close rules that raise are reported, and the form closes all the same: a modal form that
         // raised again on every close would keep its user in it for good.
-        if (Application) Application->HandleException(this);
-        else crash::HandleException();
+        HandleWindowException(this);
         action = caHide;
     }
     if (action == caNone) modalResult_ = mrNone;
@@ -428,9 +432,7 @@ void TScreen::SetActiveControl(TWinControl* AControl) {
 void TScreen::SetCaptureControl(TControl* AControl) {
     if (AControl == captureControl_) return;
     captureControl_ = AControl;
-    HWND wnd = nullptr;
-    for (TControl* c = AControl; c && !wnd; c = c->Parent())
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) wnd = w->Handle();
+    HWND wnd = AControl ? AControl->NearestWindow() : nullptr;
     if (wnd) {
         SetCapture(wnd);
     } else {
@@ -487,53 +489,18 @@ TMonitor TScreen::Describe(HMONITOR Monitor) const {
     m.BoundsRect = info.rcMonitor;
     m.WorkareaRect = info.rcWork;
     m.Primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    if (!shcoreTried_) {
-        // Loaded on first use from the host's thread, never from the library's start-up.
-        shcoreTried_ = true;
-        shcore_.Reset(LoadLibraryW(L"shcore.dll"));
-        if (shcore_)
-            getDpiForMonitor_ = reinterpret_cast<decltype(getDpiForMonitor_)>(
-                reinterpret_cast<void*>(GetProcAddress(shcore_.Get(), "GetDpiForMonitor")));
-    }
+    auto getDpiForMonitor = shcore.Proc<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>("GetDpiForMonitor");
     UINT dx = 0, dy = 0;
-    if (getDpiForMonitor_ && SUCCEEDED(getDpiForMonitor_(Monitor, 0, &dx, &dy)) && dy > 0)
+    if (getDpiForMonitor && SUCCEEDED(getDpiForMonitor(Monitor, 0, &dx, &dy)) && dy > 0)
         m.PixelsPerInch = static_cast<int>(dy);
     else
         m.PixelsPerInch = PixelsPerInch();
     return m;
 }
 
-void TScreen::ReleaseLibraries() noexcept {
-    getDpiForMonitor_ = nullptr;
-    shcore_.Reset();
-    shcoreTried_ = false;
-}
-
 int TScreen::PixelsPerInch() const {
     TScreenDC dc;
     return GetDeviceCaps(dc.Get(), LOGPIXELSY);
-}
-
-int TScreen::MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }
-
-TMonitor TScreen::Monitors(int Index) const {
-    struct TSearch {
-        int Index;
-        HMONITOR Found = nullptr;
-    } search{Index};
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR m, HDC, LPRECT, LPARAM p) WINAPI -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(p);
-            if (s->Index-- == 0) {
-                s->Found = m;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.Found) throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
-    return Describe(search.Found);
 }
 
 namespace {
@@ -565,18 +532,6 @@ int TApplication::MessageBox(const std::wstring& Text, const std::wstring& Capti
     if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
         owner = Screen->ActiveForm()->Handle();
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
-}
-
-void TApplication::ProcessMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 void TApplication::ShowException(const std::exception& E) {

@@ -126,8 +126,6 @@ private:
     bool showingNow_ = false;
 };
 
-using TCustomForm = TForm;
-
 // A modal loop's scope: disables the other windows of the thread (the host's among them) while it lives,
 // then enables them again, hides the form and gives the activation back, whatever ended the loop.
 class TModalScope {
@@ -180,15 +178,11 @@ public:
 
     // Monitors, asked of the system each time; the density is the monitor's where the system tells it,
     // else the desktop's.
-    int MonitorCount() const;
-    TMonitor Monitors(int Index) const;
     TMonitor MonitorFromPoint(POINT P, TMonitorDefaultTo Default = mdNearest) const;
     TMonitor MonitorFromRect(const RECT& R, TMonitorDefaultTo Default = mdNearest) const;
     TMonitor MonitorFromWindow(HWND Window, TMonitorDefaultTo Default = mdNearest) const;
     // The desktop's density (LOGPIXELSY).
     int PixelsPerInch() const;
-    // Frees the system library the monitor densities come from; called with the windows' release.
-    void ReleaseLibraries() noexcept;
 
     void AddForm(TForm* AForm);
     void RemoveForm(TForm* AForm) noexcept;
@@ -207,9 +201,6 @@ private:
     TWinControl* activeControl_ = nullptr;
     TControl* captureControl_ = nullptr;
     TControl* mouseControl_ = nullptr;
-    mutable rtl::UniqueModule shcore_;
-    mutable bool shcoreTried_ = false;
-    mutable HRESULT(WINAPI* getDpiForMonitor_)(HMONITOR, int, UINT*, UINT*) = nullptr;
 };
 
 class TApplication : public TComponent {
@@ -225,8 +216,6 @@ public:
 
     // The Windows message box, owned by the active form's window or else the application's; gives the button id.
     int MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags);
-    // Handles the messages waiting in the thread's queue, then returns.
-    void ProcessMessages();
 
     // Call from inside a catch block: the exception goes to OnException, or is shown when nobody takes it.
     void HandleException(rtl::TPersistent* Sender) noexcept;

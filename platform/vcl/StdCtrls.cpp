@@ -9,10 +9,6 @@ wchar_t UpperChar(wchar_t c) noexcept {
     // CharUpperW takes a single character in the low word of its pointer argument.
     return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
-bool IsAccel(WPARAM ch, const std::wstring& caption) {
-    wchar_t a = AcceleratorOf(caption);
-    return a && a == UpperChar(static_cast<wchar_t>(ch));
-}
 }  // namespace
 
 wchar_t AcceleratorOf(const std::wstring& Caption) noexcept {
@@ -22,6 +18,11 @@ wchar_t AcceleratorOf(const std::wstring& Caption) noexcept {
         ++i;
     }
     return 0;
+}
+
+bool IsAccel(WPARAM Typed, const std::wstring& Caption) noexcept {
+    wchar_t a = AcceleratorOf(Caption);
+    return a && a == UpperChar(static_cast<wchar_t>(Typed));
 }
 
 // ---------------------------------------------------------------------------------------------------------

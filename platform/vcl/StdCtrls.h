@@ -54,6 +54,8 @@ using TLabel = TCustomLabel;
 
 // The accelerator of a caption: the character after a single "&", 0 when there is none.
 wchar_t AcceleratorOf(const std::wstring& Caption) noexcept;
+// Whether the typed character (a CM_DIALOGCHAR's WParam) is the caption's accelerator, case ignored.
+bool IsAccel(WPARAM Typed, const std::wstring& Caption) noexcept;
 
 // A push button: clicks by mouse, Space, its accelerator, Enter while it is the active button (focused,
 // or the default one while no other button has the focus) and Escape when it is the cancel button; a

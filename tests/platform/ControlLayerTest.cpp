@@ -66,6 +66,50 @@ TEST_F(ControlLayerTest, AFormAndItsControlsSeeTheirOwnDestructionWhileWhole) {
     EXPECT_EQ(journal, (std::vector<std::wstring>{L"destroy Form", L"destroy Child"}));
 }
 
+TEST_F(ControlLayerTest, ADeletedWindowedChildLeavesTheTabOrderOfItsParent) {
+    for (bool withWindows : {false, true}) {
+        SCOPED_TRACE(withWindows ? "with windows" : "without windows");
+        auto* form = new vcl::TForm(vcl::Application);
+        auto child = [&] {
+            auto* c = new vcl::TCustomControl(form);
+            c->SetParent(form);
+            return c;
+        };
+        vcl::TCustomControl* first = child();
+        vcl::TCustomControl* second = child();
+        vcl::TCustomControl* third = child();
+        if (withWindows) form->Handle();
+        delete first;
+        ASSERT_EQ(second->TabOrder(), 0);
+        EXPECT_EQ(third->TabOrder(), 1);
+        std::vector<vcl::TWinControl*> order;
+        form->GetTabOrderList(order);
+        EXPECT_EQ(order, (std::vector<vcl::TWinControl*>{second, third}));
+        third->SetTabOrder(0);
+        EXPECT_EQ(second->TabOrder(), 1);
+        delete form;
+    }
+}
+
+TEST_F(ControlLayerTest, TheParentPaintsTheAreaOfADeletedWindowlessChildAgain) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetBounds(0, 0, 60, 40);
+    auto* bevel = new vcl::TBevel(form);
+    bevel->SetBounds(5, 6, 20, 10);
+    bevel->SetParent(form);
+    form->Show();
+    HWND wnd = form->Handle();
+    ValidateRect(wnd, nullptr);
+    delete bevel;
+    RECT r{};
+    ASSERT_TRUE(GetUpdateRect(wnd, &r, FALSE));
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right, 25);
+    EXPECT_EQ(r.bottom, 16);
+}
+
 TEST_F(ControlLayerTest, ANewWindowKeepsTheControlsState) {
     auto* form = new vcl::TForm(vcl::Application);
     auto* button = new vcl::TButton(form);
