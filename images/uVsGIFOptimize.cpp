@@ -207,12 +207,7 @@ void TVsGIFColorMapOptimizer::ApplyColorMap() {
 }
 
 void TVsGIFColorMapOptimizer::Optimize() {
-    FImage->SuspendDraw();
     FImage->StopDraw();
-    struct Resume {
-        TVsGIFImage* image;
-        ~Resume() { image->ResumeDraw(); }
-    } resume{FImage};
     ProcessImages();
     for (const auto& h : FHistogramList) h->Prune();
     FHistogram.clear();
@@ -383,7 +378,6 @@ private:
 
 void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
     if (Empty()) return;
-    SuspendDraw();
     StopDraw();
     auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
@@ -397,10 +391,8 @@ void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
         if (has(ooCleanup)) steps.CleanupControls();
     } catch (...) {
         Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
-        ResumeDraw();
         throw;
     }
     Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
-    ResumeDraw();
     Changed(this);
 }
