@@ -5,6 +5,7 @@
 
 #include "images/uVsGIFFrame.h"
 #include "images/uVsGIFImage.h"
+#include "platform/rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Registries
@@ -245,11 +246,11 @@ void TVsGIFCommentExtension::LoadFromStream(rtl::TStream& Stream) {
 namespace {
 std::wstring FieldText(const uint8_t* Field, size_t Width) {
     const size_t n = size_t(std::find(Field, Field + Width, uint8_t(0)) - Field);
-    return GIFWideString(std::string_view(reinterpret_cast<const char*>(Field), n));
+    return rtl::AnsiToWide(std::string_view(reinterpret_cast<const char*>(Field), n));
 }
 
 void CopyPadded(uint8_t* Field, size_t Width, std::wstring_view Value) {
-    const std::string bytes = GIFAnsiString(Value);
+    const std::string bytes = rtl::WideToAnsi(Value);
     std::memset(Field, ' ', Width);
     std::memcpy(Field, bytes.data(), std::min(Width, bytes.size()));
 }
