@@ -93,7 +93,6 @@ vcl::TBitmap* TVsGIFFrame::GetBitmap() {
     try {
         const int width = Width(), height = Height();
         auto bitmap = std::make_unique<vcl::TBitmap>();
-        if (int64_t(width) * height > GIFLargeBitmapThreshold) bitmap->SetPixelFormat(vcl::pf1bit);
         const HPALETTE palette = Palette();
         TVsDIBWriter writer(*bitmap, vcl::pf8bit, width, height, palette);
         const bool buildMask = FNeedMask && Transparent();
