@@ -17,11 +17,6 @@ void TVsGIFStream::Warning(const void* Sender, TVsGIFSeverity Severity, std::wst
     if (OnWarning) OnWarning(Sender, Severity, std::wstring(Message));
 }
 
-void TVsGIFStream::Progress(rtl::TPersistent* Sender, vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
-                            const RECT& R, const std::wstring& Msg) {
-    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
-}
-
 // A sub-block is at most 255 bytes; a smaller buffer could never take one.
 TVsGIFReader::TVsGIFReader(rtl::TStream& Stream, int ABufferSize)
     : TVsGIFStream(Stream), FBuffer(size_t(std::max(ABufferSize, 255))) {}
@@ -216,9 +211,8 @@ void TVsGIFRowOrder::Next() noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // Encoder
 
-void TVsGIFEncoder::Compress(rtl::TStream& AStream, int ABitsPerPixel, int AWidth, int AHeight, bool AInterlace,
+void TVsGIFLZWEncoder::Compress(rtl::TStream& AStream, int ABitsPerPixel, int AWidth, int AHeight, bool AInterlace,
                              const uint8_t* AData, int AMaxColor) {
-    Stream = &AStream;
     BitsPerPixel = std::max(ABitsPerPixel, 2);
     Width = AWidth;
     Height = AHeight;
@@ -230,14 +224,12 @@ void TVsGIFEncoder::Compress(rtl::TStream& AStream, int ABitsPerPixel, int AWidt
     MaxCode = (1 << BitsPerCode) - 1;
     ClearCode = 1 << BitsPerPixel;
     EOFCode = ClearCode + 1;
-    BaseCode = ClearCode + 2;
     OutputBucket = 0;
     OutputBits = 0;
     ClearFlag = false;
 
     WriteByte(AStream, uint8_t(BitsPerPixel));
     TVsGIFWriter writer(AStream);
-    writer.OnWarning = OnWarning;
     GIFStream = &writer;
     try {
         if (Data && Width > 0 && Height > 0) DoCompress();
@@ -251,7 +243,7 @@ void TVsGIFEncoder::Compress(rtl::TStream& AStream, int ABitsPerPixel, int AWidt
     ::WriteByte(AStream, 0);
 }
 
-void TVsGIFEncoder::Output(int Value) {
+void TVsGIFLZWEncoder::Output(int Value) {
     OutputBucket |= uint32_t(Value) << OutputBits;
     OutputBits += BitsPerCode;
     while (OutputBits >= 8) {
@@ -264,21 +256,6 @@ void TVsGIFEncoder::Output(int Value) {
         OutputBucket = 0;
         OutputBits = 0;
     }
-}
-
-template <class F>
-void TVsGIFEncoder::ForEachPixel(F&& Pixel) {
-    for (TVsGIFRowOrder rows(Height, Interlace); rows.Row() >= 0; rows.Next()) {
-        const uint8_t* p = Data + size_t(rows.Row()) * size_t(Width);
-        for (int x = 0; x < Width; ++x) {
-            if (p[x] >= MaxColor) RaiseGIFError(sColorNotInColorTable);
-            Pixel(p[x]);
-        }
-    }
-}
-
-void TVsGIFLZWEncoder::Output(int Value) {
-    TVsGIFEncoder::Output(Value);
     if (ClearFlag) {
         BitsPerCode = InitialBitsPerCode;
         MaxCode = (1 << BitsPerCode) - 1;
@@ -286,6 +263,17 @@ void TVsGIFLZWEncoder::Output(int Value) {
     } else if (FreeEntry > MaxCode) {
         ++BitsPerCode;
         MaxCode = BitsPerCode == 12 ? 4096 : (1 << BitsPerCode) - 1;
+    }
+}
+
+template <class F>
+void TVsGIFLZWEncoder::ForEachPixel(F&& Pixel) {
+    for (TVsGIFRowOrder rows(Height, Interlace); rows.Row() >= 0; rows.Next()) {
+        const uint8_t* p = Data + size_t(rows.Row()) * size_t(Width);
+        for (int x = 0; x < Width; ++x) {
+            if (p[x] >= MaxColor) RaiseGIFError(sColorNotInColorTable);
+            Pixel(p[x]);
+        }
     }
 }
 

@@ -20,11 +20,8 @@ public:
     int64_t Seek(int64_t Offset, rtl::TSeekOrigin Origin) override;
 
     virtual void Warning(const void* Sender, TVsGIFSeverity Severity, std::wstring_view Message);
-    void Progress(rtl::TPersistent* Sender, vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
-                  const RECT& R, const std::wstring& Msg);
 
     TVsGIFWarningEvent OnWarning;
-    vcl::TProgressEvent OnProgress;
 
 protected:
     rtl::TStream& FStream;
@@ -101,24 +98,23 @@ public:
     std::array<uint32_t, Size> HashTable;
 };
 
-class TVsGIFEncoder {
+class TVsGIFLZWEncoder {
 public:
-    TVsGIFEncoder() = default;
-    virtual ~TVsGIFEncoder() = default;
-    TVsGIFEncoder(const TVsGIFEncoder&) = delete;
-    TVsGIFEncoder& operator=(const TVsGIFEncoder&) = delete;
+    TVsGIFLZWEncoder() = default;
+    TVsGIFLZWEncoder(const TVsGIFLZWEncoder&) = delete;
+    TVsGIFLZWEncoder& operator=(const TVsGIFLZWEncoder&) = delete;
 
     // Writes the code-size byte, the codes of Data (Width × Height indices, all below AMaxColor,
     // else "Color not in color table") as sub-blocks, and the terminator.
     void Compress(rtl::TStream& AStream, int ABitsPerPixel, int AWidth, int AHeight, bool AInterlace,
                   const uint8_t* AData, int AMaxColor);
 
-    TVsGIFWarningEvent OnWarning;
-
-protected:
-    virtual void Output(int Value);
-    virtual void Clear() = 0;
-    virtual void DoCompress() = 0;
+private:
+    // The code at the current width, then the width of the next one.
+    void Output(int Value);
+    // The clear code and an empty string table.
+    void Clear();
+    void DoCompress();
     // The pixels in the order they are coded, each checked against MaxColor; calls Pixel(c) for each.
     template <class F>
     void ForEachPixel(F&& Pixel);
@@ -128,22 +124,12 @@ protected:
     int Width = 0, Height = 0;
     bool Interlace = false;
     const uint8_t* Data = nullptr;
-    rtl::TStream* Stream = nullptr;
     TVsGIFWriter* GIFStream = nullptr;
     uint32_t OutputBucket = 0;
     int OutputBits = 0;
     bool ClearFlag = false;
     int BitsPerCode = 0, InitialBitsPerCode = 0, MaxCode = 0;
-    int ClearCode = 0, EOFCode = 0, BaseCode = 0;
-};
-
-class TVsGIFLZWEncoder : public TVsGIFEncoder {
-protected:
-    void Output(int Value) override;
-    void Clear() override;
-    void DoCompress() override;
-
-private:
+    int ClearCode = 0, EOFCode = 0;
     int Prefix = 0;
     int FreeEntry = 0;
     std::unique_ptr<TVsGIFHashTable> HashTable;

@@ -84,13 +84,8 @@ void TVsGIFColorMap::SetColor(int Index, vcl::TColor Value) {
 }
 
 void TVsGIFColorMap::ImportPalette(HPALETTE Palette) {
-    Clear();
-    PALETTEENTRY entries[MaxColors];
-    const UINT n = Palette ? GetPaletteEntries(Palette, 0, MaxColors, entries) : 0;
-    if (n == 0) return;
-    Reserve(n);
-    for (UINT i = 0; i < n; ++i) FColorMap.push_back({entries[i].peRed, entries[i].peGreen, entries[i].peBlue});
-    Changed();
+    RGBQUAD table[MaxColors];
+    ImportColorTable(table, int(rtl::PaletteColourTable(Palette, table)));
 }
 
 void TVsGIFColorMap::ImportColorMap(const TVsGIFColor* Map, int ACount) {
@@ -113,7 +108,6 @@ void TVsGIFColorMap::ImportColorTable(const void* Pal, int ACount) {
 }
 
 void TVsGIFColorMap::ImportDIBColors(HDC Handle) {
-    Clear();
     RGBQUAD table[MaxColors];
     const UINT n = GetDIBColorTable(Handle, 0, MaxColors, table);
     ImportColorTable(table, int(n));

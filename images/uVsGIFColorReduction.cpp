@@ -232,19 +232,6 @@ std::unique_ptr<TVsColorLookup> MakeColorLookup(HPALETTE Palette, TVsColorReduct
     }
 }
 
-std::unique_ptr<TVsDitherEngine> MakeDitherEngine(TVsDitherMode DitherMode, int AWidth, TVsColorLookup& Lookup) {
-    switch (DitherMode) {
-        case dmNearest: return std::make_unique<TVsDitherEngine>(AWidth, Lookup);
-        case dmFloydSteinberg: return std::make_unique<TVsFloydSteinbergDitherer>(AWidth, Lookup);
-        case dmStucki: return std::make_unique<TVsStuckiDitherer>(AWidth, Lookup);
-        case dmSierra: return std::make_unique<TVsSierraDitherer>(AWidth, Lookup);
-        case dmJaJuNI: return std::make_unique<TVsJaJuNIDitherer>(AWidth, Lookup);
-        case dmSteveArche: return std::make_unique<TVsSteveArcheDitherer>(AWidth, Lookup);
-        case dmBurkes: return std::make_unique<TVsBurkesDitherer>(AWidth, Lookup);
-        default: return nullptr;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Reduction
 

@@ -181,7 +181,7 @@ struct TVsDitherTap {
 // A ditherer whose kernel is a table of taps over error rows.
 class TVsKernelDitherer : public TVsDitherEngine {
 public:
-    // The taps are not copied: the tables are the classes' own constants.
+    // The taps are not copied: the kernels' tables are constants.
     TVsKernelDitherer(int AWidth, TVsColorLookup& Lookup, int ADivisor, int AStep, std::span<const TVsDitherTap> ATaps);
     void Reset() override;
     uint8_t Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
@@ -191,40 +191,6 @@ protected:
     int FDivisor;
     std::span<const TVsDitherTap> FTaps;
     TVsErrorRows FRows;
-};
-
-// The kernels of five columns over three rows.
-class TVs5by3Ditherer : public TVsKernelDitherer {
-public:
-    TVs5by3Ditherer(int AWidth, TVsColorLookup& Lookup, int ADivisor, std::span<const TVsDitherTap> ATaps)
-        : TVsKernelDitherer(AWidth, Lookup, ADivisor, 8, ATaps) {}
-};
-
-class TVsStuckiDitherer : public TVs5by3Ditherer {
-public:
-    TVsStuckiDitherer(int AWidth, TVsColorLookup& Lookup);
-};
-
-class TVsSierraDitherer : public TVs5by3Ditherer {
-public:
-    TVsSierraDitherer(int AWidth, TVsColorLookup& Lookup);
-};
-
-class TVsJaJuNIDitherer : public TVs5by3Ditherer {
-public:
-    TVsJaJuNIDitherer(int AWidth, TVsColorLookup& Lookup);
-};
-
-// Stevenson-Arce: seven columns over four rows.
-class TVsSteveArcheDitherer : public TVsKernelDitherer {
-public:
-    TVsSteveArcheDitherer(int AWidth, TVsColorLookup& Lookup);
-};
-
-// Burkes: five columns over two rows.
-class TVsBurkesDitherer : public TVsKernelDitherer {
-public:
-    TVsBurkesDitherer(int AWidth, TVsColorLookup& Lookup);
 };
 
 // ---------------------------------------------------------------------------------------------------------

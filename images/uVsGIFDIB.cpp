@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "platform/rtl/Classes.h"
 #include "platform/rtl/Palette.h"
 
 TVsDIBReader::TVsDIBReader(vcl::TBitmap& ABitmap, vcl::TPixelFormat APixelFormat) : TDIB(ABitmap, APixelFormat) {
@@ -19,64 +19,59 @@ TVsDIBWriter::TVsDIBWriter(vcl::TBitmap& ABitmap, vcl::TPixelFormat APixelFormat
     if (AWidth <= 0 || AHeight <= 0) RaiseGIFError(sInvalidImageDimensions);
 }
 
-TVsDIBWriter::~TVsDIBWriter() {
-    if (FBits) GlobalUnlock(FDIBBits.Get());
-}
-
 void TVsDIBWriter::AllocateDIB() {
     const int bits = FPixelFormat == vcl::pf8bit ? 8 : 24;
-    FDIBInfo.assign(sizeof(BITMAPINFOHEADER) + (bits == 8 ? 256 * sizeof(RGBQUAD) : 0), 0);
-    auto& header = *reinterpret_cast<BITMAPINFOHEADER*>(FDIBInfo.data());
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = FWidth;
-    header.biHeight = FHeight;
-    header.biPlanes = 1;
-    header.biBitCount = WORD(bits);
-    header.biCompression = BI_RGB;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD table[256];
+    } info{};
+    const size_t infoSize = sizeof(BITMAPINFOHEADER) + (bits == 8 ? sizeof(info.table) : 0);
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = FWidth;
+    info.header.biHeight = FHeight;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = WORD(bits);
+    info.header.biCompression = BI_RGB;
     if (bits == 8) {
-        auto* table = reinterpret_cast<RGBQUAD*>(FDIBInfo.data() + sizeof(BITMAPINFOHEADER));
-        const UINT n = rtl::PaletteColourTable(FPalette, table);
-        header.biClrUsed = 256;
-        header.biClrImportant = n;
+        const UINT n = rtl::PaletteColourTable(FPalette, info.table);
+        info.header.biClrUsed = 256;
+        info.header.biClrImportant = n;
     }
     FStride = (int64_t(FWidth) * bits + 31) / 32 * 4;
-    FDIBBitsSize = FStride * FHeight;
+    const int64_t bitsSize = FStride * FHeight;
+    const int64_t offBits = int64_t(sizeof(BITMAPFILEHEADER) + infoSize);
     // The size a stream and a bitmap can take in one piece; beyond it no allocation is tried.
-    if (FDIBBitsSize + int64_t(FDIBInfo.size()) + 14 > INT32_MAX) throw rtl::EOutOfMemory(std::wstring(sDIBMemory));
-    FDIBBits.Reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(FDIBBitsSize)));
-    FBits = FDIBBits ? static_cast<uint8_t*>(GlobalLock(FDIBBits.Get())) : nullptr;
-    if (!FBits) {
-        FDIBBits.Reset();
+    if (bitsSize + offBits > INT32_MAX) throw rtl::EOutOfMemory(std::wstring(sDIBMemory));
+    info.header.biSizeImage = DWORD(bitsSize);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = DWORD(offBits);
+    file.bfSize = DWORD(offBits + bitsSize);
+    auto dib = std::make_unique<rtl::TMemoryStream>();
+    try {
+        dib->SetSize(offBits + bitsSize);  // zeroed
+    } catch (const std::bad_alloc&) {
         throw rtl::EOutOfMemory(std::wstring(sDIBMemory));
     }
-    header.biSizeImage = DWORD(FDIBBitsSize);
+    auto* memory = static_cast<uint8_t*>(dib->Memory());
+    std::memcpy(memory, &file, sizeof(file));
+    std::memcpy(memory + sizeof(file), &info, infoSize);
+    FBits = memory + offBits;
+    FDIB = std::move(dib);
 }
 
 void* TVsDIBWriter::GetScanline(int Row) {
-    if (!FBits && !FUpdated) AllocateDIB();
-    if (!FBits) RaiseGIFError(sNoDIB);
+    if (!FDIB && !FUpdated) AllocateDIB();
+    if (!FDIB) RaiseGIFError(sNoDIB);
     if (Row < 0 || Row >= FHeight) throw vcl::EInvalidGraphicOperation(std::wstring(sScanlineRange));
-    GdiFlush();
     return FBits + (int64_t(FHeight) - Row - 1) * FStride;
 }
 
 void TVsDIBWriter::UpdateBitmap() {
-    if (!FBits) return;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = DWORD(sizeof(BITMAPFILEHEADER) + FDIBInfo.size());
-    file.bfSize = DWORD(file.bfOffBits + FDIBBitsSize);
-    {
-        rtl::TMemoryStream stream;
-        stream.WriteBuffer(&file, sizeof(file));
-        stream.WriteBuffer(FDIBInfo.data(), int32_t(FDIBInfo.size()));
-        stream.WriteBuffer(FBits, int32_t(FDIBBitsSize));
-        // The rows are in the stream; the memory goes before the bitmap makes its own copy.
-        GlobalUnlock(FDIBBits.Get());
-        FBits = nullptr;
-        FDIBBits.Reset();
-        FUpdated = true;
-        stream.SetPosition(0);
-        FBitmap.LoadFromStream(stream);
-    }
+    if (!FDIB) return;
+    // The writer ends here whether or not the bitmap takes the rows.
+    const std::unique_ptr<rtl::TMemoryStream> dib = std::move(FDIB);
+    FBits = nullptr;
+    FUpdated = true;
+    FBitmap.LoadFromStream(*dib);
 }

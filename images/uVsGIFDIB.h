@@ -5,9 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "images/uVsGIFTypes.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Graphics.h"
 
@@ -45,7 +46,6 @@ public:
     // "Unsupported PixelFormat" for formats other than 8 and 24 bits, "Invalid image dimensions"
     // for a width or height of 0 or less. The palette is not owned.
     TVsDIBWriter(vcl::TBitmap& ABitmap, vcl::TPixelFormat APixelFormat, int AWidth, int AHeight, HPALETTE APalette);
-    ~TVsDIBWriter() override;
     // "Image has no DIB" once the writer was updated; "Scan line index out of range" outside the rows.
     void* GetScanline(int Row) override;
     void UpdateBitmap();
@@ -54,10 +54,10 @@ public:
 
 private:
     void AllocateDIB();
-    std::vector<uint8_t> FDIBInfo;  // header, and the colour table for 8 bits
-    rtl::UniqueGlobal FDIBBits;
-    uint8_t* FBits = nullptr;  // FDIBBits locked for the writer's life
-    int64_t FDIBBitsSize = 0;
+    // The bitmap file as the bitmap loads it: file header, info header, colour table for 8 bits
+    // and the rows, which are written in place.
+    std::unique_ptr<rtl::TMemoryStream> FDIB;
+    uint8_t* FBits = nullptr;  // the rows in FDIB
     int64_t FStride = 0;
     HPALETTE FPalette;
     int FHeight;

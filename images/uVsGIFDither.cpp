@@ -171,17 +171,18 @@ constexpr TVsDitherTap BurkesTaps[] = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1,
 
 }  // namespace
 
-TVsStuckiDitherer::TVsStuckiDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVs5by3Ditherer(AWidth, Lookup, 42, StuckiTaps) {}
-
-TVsSierraDitherer::TVsSierraDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVs5by3Ditherer(AWidth, Lookup, 32, SierraTaps) {}
-
-TVsJaJuNIDitherer::TVsJaJuNIDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVs5by3Ditherer(AWidth, Lookup, 48, JaJuNITaps) {}
-
-TVsSteveArcheDitherer::TVsSteveArcheDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVsKernelDitherer(AWidth, Lookup, 200, 8, SteveArcheTaps) {}
-
-TVsBurkesDitherer::TVsBurkesDitherer(int AWidth, TVsColorLookup& Lookup)
-    : TVsKernelDitherer(AWidth, Lookup, 32, 16, BurkesTaps) {}
+std::unique_ptr<TVsDitherEngine> MakeDitherEngine(TVsDitherMode DitherMode, int AWidth, TVsColorLookup& Lookup) {
+    auto kernel = [&](int Divisor, int Step, std::span<const TVsDitherTap> Taps) {
+        return std::make_unique<TVsKernelDitherer>(AWidth, Lookup, Divisor, Step, Taps);
+    };
+    switch (DitherMode) {
+        case dmNearest: return std::make_unique<TVsDitherEngine>(AWidth, Lookup);
+        case dmFloydSteinberg: return std::make_unique<TVsFloydSteinbergDitherer>(AWidth, Lookup);
+        case dmStucki: return kernel(42, 8, StuckiTaps);
+        case dmSierra: return kernel(32, 8, SierraTaps);
+        case dmJaJuNI: return kernel(48, 8, JaJuNITaps);
+        case dmSteveArche: return kernel(200, 8, SteveArcheTaps);
+        case dmBurkes: return kernel(32, 16, BurkesTaps);
+        default: return nullptr;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "images/uVsGIFFrame.h"
 #include "images/uVsGIFImage.h"
+#include "platform/rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Registries
@@ -36,18 +37,6 @@ TVsGIFExtensionRegistry::TVsGIFExtensionRegistry() {
     Add(0xFF, TVsGIFApplicationExtension::StaticClass());
 }
 
-void TVsGIFExtensionRegistry::Add(uint8_t eLabel, TGIFExtensionClass eClass) { FRecords.push_back({eClass, eLabel}); }
-
-TGIFExtensionClass TVsGIFExtensionRegistry::FindExt(uint8_t eLabel) const noexcept {
-    for (auto it = FRecords.rbegin(); it != FRecords.rend(); ++it)
-        if (it->Label == eLabel) return it->Class;
-    return nullptr;
-}
-
-void TVsGIFExtensionRegistry::Remove(TGIFExtensionClass eClass) noexcept {
-    std::erase_if(FRecords, [&](const Record& r) { return r.Class == eClass; });
-}
-
 TVsGIFApplicationRec MakeApplicationRec(std::string_view Ident11) {
     TVsGIFApplicationRec rec{};
     std::memcpy(rec.data(), Ident11.data(), std::min(Ident11.size(), rec.size()));
@@ -57,20 +46,6 @@ TVsGIFApplicationRec MakeApplicationRec(std::string_view Ident11) {
 TVsGIFAppExtensionRegistry::TVsGIFAppExtensionRegistry() {
     Add(MakeApplicationRec("NETSCAPE2.0"), TVsGIFLoopExtension::StaticClass());
     Add(MakeApplicationRec("ANIMEXTS1.0"), TVsGIFLoopExtension::StaticClass());
-}
-
-void TVsGIFAppExtensionRegistry::Add(const TVsGIFApplicationRec& eIdent, TGIFAppExtensionClass eClass) {
-    FRecords.push_back({eClass, eIdent});
-}
-
-TGIFAppExtensionClass TVsGIFAppExtensionRegistry::FindExt(const TVsGIFApplicationRec& eIdent) const noexcept {
-    for (auto it = FRecords.rbegin(); it != FRecords.rend(); ++it)
-        if (it->Ident == eIdent) return it->Class;
-    return nullptr;
-}
-
-void TVsGIFAppExtensionRegistry::Remove(TGIFAppExtensionClass eClass) noexcept {
-    std::erase_if(FRecords, [&](const Record& r) { return r.Class == eClass; });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -124,17 +99,30 @@ void TVsGIFExtension::RegisterExtension(uint8_t eLabel, TGIFExtensionClass eClas
     GetExtensionRegistry().Add(eLabel, eClass);
 }
 
+namespace {
+// With the stream just behind the label: the class for the identifier block; only that block is read,
+// the data behind it never decides.
+TGIFExtensionClass ApplicationClass(rtl::TStream& Stream) {
+    const int size = ReadByteOrEnd(Stream);
+    if (size < 0) return nullptr;
+    if (size == 10) {
+        // Written so by some old producers.
+        uint8_t ident[10];
+        return Stream.Read(ident, 10) < 10 ? nullptr : TVsGIFUnknownAppExtension::StaticClass();
+    }
+    TVsGIFApplicationRec ident;
+    if (size != 11 || Stream.Read(ident.data(), 11) < 11) return TVsGIFApplicationExtension::StaticClass();
+    const TGIFExtensionClass registered = GetAppExtensionRegistry().FindExt(ident);
+    return registered ? registered : TVsGIFUnknownAppExtension::StaticClass();
+}
+}  // namespace
+
 TGIFExtensionClass TVsGIFExtension::FindExtension(rtl::TStream& Stream) {
     const int64_t start = Stream.Position();
     const int label = ReadByteOrEnd(Stream);
     if (label < 0) return nullptr;
     TGIFExtensionClass result = GetExtensionRegistry().FindExt(uint8_t(label));
-    // Each step either settles on a class or consumes an identifier block, so the walk ends.
-    while (result) {
-        const TGIFExtensionClass sub = result->FindSubExtension(result, Stream);
-        if (sub == result) break;
-        result = sub;
-    }
+    if (result == TVsGIFApplicationExtension::StaticClass()) result = ApplicationClass(Stream);
     Stream.SetPosition(start);
     return result;
 }
@@ -258,11 +246,11 @@ void TVsGIFCommentExtension::LoadFromStream(rtl::TStream& Stream) {
 namespace {
 std::wstring FieldText(const uint8_t* Field, size_t Width) {
     const size_t n = size_t(std::find(Field, Field + Width, uint8_t(0)) - Field);
-    return GIFWideString(std::string_view(reinterpret_cast<const char*>(Field), n));
+    return rtl::AnsiToWide(std::string_view(reinterpret_cast<const char*>(Field), n));
 }
 
 void CopyPadded(uint8_t* Field, size_t Width, std::wstring_view Value) {
-    const std::string bytes = GIFAnsiString(Value);
+    const std::string bytes = rtl::WideToAnsi(Value);
     std::memset(Field, ' ', Width);
     std::memcpy(Field, bytes.data(), std::min(Width, bytes.size()));
 }
@@ -277,25 +265,6 @@ void TVsGIFApplicationExtension::SetAuthentication(std::wstring_view Value) {
 
 void TVsGIFApplicationExtension::RegisterExtension(const TVsGIFApplicationRec& eIdent, TGIFAppExtensionClass eClass) {
     GetAppExtensionRegistry().Add(eIdent, eClass);
-}
-
-TGIFExtensionClass TVsGIFApplicationExtension::FindSubExtension(TGIFExtensionClass Self, rtl::TStream& Stream) {
-    const int64_t start = Stream.Position();
-    const int size = ReadByteOrEnd(Stream);
-    if (size < 0) return nullptr;
-    if (size == 10) {
-        // Written so by some old producers.
-        uint8_t ident[10];
-        if (Stream.Read(ident, 10) < 10) return nullptr;
-        return TVsGIFUnknownAppExtension::StaticClass();
-    }
-    TVsGIFApplicationRec ident;
-    if (size != 11 || Stream.Read(ident.data(), 11) < 11) {
-        Stream.SetPosition(start);
-        return Self;
-    }
-    const TGIFAppExtensionClass registered = GetAppExtensionRegistry().FindExt(ident);
-    return registered ? registered : TVsGIFUnknownAppExtension::StaticClass();
 }
 
 void TVsGIFApplicationExtension::SaveToStream(rtl::TStream& Stream) {

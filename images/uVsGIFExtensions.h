@@ -15,26 +15,21 @@ class TVsGIFFrame;
 class TVsGIFExtension;
 struct TVsGIFExtensionClassInfo;
 
-// A class of extension as the registries know it: its name, its constructor for a frame and the
-// class-level choice of a more specific class from the block's bytes.
+// A class of extension as the registries know it: its constructor for a frame.
 using TGIFExtensionClass = const TVsGIFExtensionClassInfo*;
 // A class derived from the application extension.
 using TGIFAppExtensionClass = TGIFExtensionClass;
 
 struct TVsGIFExtensionClassInfo {
-    const wchar_t* ClassName;
     // Made for a frame, the extension belongs to the frame's extension list.
     TVsGIFExtension* (*Create)(TVsGIFFrame* AFrame);
-    // Self is the class it is asked of; the stream stands just behind the label.
-    TGIFExtensionClass (*FindSubExtension)(TGIFExtensionClass Self, rtl::TStream& Stream);
 };
 
 #define GIF_EXTENSION_CLASS(Name)                                                                    \
 public:                                                                                              \
     static TGIFExtensionClass StaticClass() noexcept {                                               \
         static constexpr TVsGIFExtensionClassInfo info{                                              \
-            L"" #Name, [](TVsGIFFrame* AFrame) -> TVsGIFExtension* { return new Name(AFrame); },      \
-            &Name::FindSubExtension};                                                                \
+            [](TVsGIFFrame* AFrame) -> TVsGIFExtension* { return new Name(AFrame); }};               \
         return &info;                                                                                \
     }                                                                                                \
     TGIFExtensionClass ClassType() const noexcept override { return StaticClass(); }
@@ -58,10 +53,10 @@ public:
     uint8_t ReadIntroducer(rtl::TStream& Stream) const;
 
     static void RegisterExtension(uint8_t eLabel, TGIFExtensionClass eClass);
-    // With the stream just behind an introducer: the class for the block, or none; the stream is
-    // left where it was.
+    // With the stream just behind an introducer: the class for the block's label, and for an
+    // application block the class for its identifier; none when the label is not registered. The
+    // stream is left where it was.
     static TGIFExtensionClass FindExtension(rtl::TStream& Stream);
-    static TGIFExtensionClass FindSubExtension(TGIFExtensionClass Self, rtl::TStream&) noexcept { return Self; }
 
     TVsGIFFrame* Frame() const noexcept { return FFrame; }
 
@@ -188,8 +183,6 @@ public:
     const TVsGIFApplicationRec& Ident() const noexcept { return FIdent; }
 
     static void RegisterExtension(const TVsGIFApplicationRec& eIdent, TGIFAppExtensionClass eClass);
-    // The registered class for the identifier block, or the unknown-application class.
-    static TGIFExtensionClass FindSubExtension(TGIFExtensionClass Self, rtl::TStream& Stream);
 
 protected:
     // The size of the next data sub-block, or 0 when the data ends (at its terminator, or where
@@ -246,38 +239,40 @@ private:
     uint32_t FBufferSize = 0;
 };
 
-class TVsGIFExtensionRegistry {
+// Records of a key and a class.
+template <class Key>
+class TVsGIFRegistry {
 public:
-    // Holds the text, graphic control, comment and application classes for their labels.
-    TVsGIFExtensionRegistry();
-    void Add(uint8_t eLabel, TGIFExtensionClass eClass);
-    // The class of the record added last for the label, or none.
-    TGIFExtensionClass FindExt(uint8_t eLabel) const noexcept;
-    void Remove(TGIFExtensionClass eClass) noexcept;
+    void Add(const Key& AKey, TGIFExtensionClass eClass) { FRecords.push_back({eClass, AKey}); }
+    // The class of the record added last for the key, or none.
+    TGIFExtensionClass FindExt(const Key& AKey) const noexcept {
+        for (auto it = FRecords.rbegin(); it != FRecords.rend(); ++it)
+            if (it->Id == AKey) return it->Class;
+        return nullptr;
+    }
+    void Remove(TGIFExtensionClass eClass) noexcept {
+        std::erase_if(FRecords, [&](const Record& r) { return r.Class == eClass; });
+    }
 
 private:
     struct Record {
         TGIFExtensionClass Class;
-        uint8_t Label;
+        Key Id;
     };
     std::vector<Record> FRecords;
 };
 
-class TVsGIFAppExtensionRegistry {
+class TVsGIFExtensionRegistry : public TVsGIFRegistry<uint8_t> {
+public:
+    // Holds the text, graphic control, comment and application classes for their labels.
+    TVsGIFExtensionRegistry();
+};
+
+// Identifiers are compared in all 11 bytes.
+class TVsGIFAppExtensionRegistry : public TVsGIFRegistry<TVsGIFApplicationRec> {
 public:
     // Holds the loop class for "NETSCAPE2.0" and "ANIMEXTS1.0".
     TVsGIFAppExtensionRegistry();
-    void Add(const TVsGIFApplicationRec& eIdent, TGIFAppExtensionClass eClass);
-    // All 11 bytes compared; the class of the record added last, or none.
-    TGIFAppExtensionClass FindExt(const TVsGIFApplicationRec& eIdent) const noexcept;
-    void Remove(TGIFAppExtensionClass eClass) noexcept;
-
-private:
-    struct Record {
-        TGIFAppExtensionClass Class;
-        TVsGIFApplicationRec Ident;
-    };
-    std::vector<Record> FRecords;
 };
 
 // One of each per process, made on first use and freed by FreeGIFExtensionRegistries.

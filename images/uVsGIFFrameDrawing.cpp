@@ -1,6 +1,7 @@
 // TVsGIFFrame: rendering into a platform bitmap with its transparency mask, drawing (stretched,
 // tiled, masked) and the conversion to 32-bit pixels.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "images/uVsGIFColorReduction.h"
@@ -9,6 +10,7 @@
 #include "images/uVsGIFFrame.h"
 #include "images/uVsGIFImage.h"
 #include "platform/gr32/Bitmap32.h"
+#include "platform/rtl/Palette.h"
 
 namespace {
 
@@ -91,7 +93,6 @@ vcl::TBitmap* TVsGIFFrame::GetBitmap() {
     try {
         const int width = Width(), height = Height();
         auto bitmap = std::make_unique<vcl::TBitmap>();
-        if (int64_t(width) * height > GIFLargeBitmapThreshold) bitmap->SetPixelFormat(vcl::pf1bit);
         const HPALETTE palette = Palette();
         TVsDIBWriter writer(*bitmap, vcl::pf8bit, width, height, palette);
         const bool buildMask = FNeedMask && Transparent();
@@ -205,15 +206,11 @@ namespace {
 
 // The 32-bit value of every index: premultiplied, 0 for the transparent index, black beyond the palette.
 std::array<uint32_t, 256> PixelValues(HPALETTE palette, int transparent) {
-    PALETTEENTRY entries[256] = {};
-    if (palette) GetPaletteEntries(palette, 0, 256, entries);
+    RGBQUAD table[256] = {};
+    rtl::PaletteColourTable(palette, table);
     std::array<uint32_t, 256> values;
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t a = i == transparent ? 0 : 255;
-        auto channel = [a](uint8_t c) { return uint32_t(MulDivRound(c, a, 255)); };
-        values[size_t(i)] = a << 24 | channel(entries[i].peRed) << 16 | channel(entries[i].peGreen) << 8 |
-                            channel(entries[i].peBlue);
-    }
+    for (int i = 0; i < 256; ++i)
+        values[size_t(i)] = i == transparent ? 0 : 0xFF000000u | std::bit_cast<uint32_t>(table[i]);
     return values;
 }
 

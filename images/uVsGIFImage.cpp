@@ -547,7 +547,11 @@ void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
             FDitherMode = gif->FDitherMode;
             const int n = gif->FImages.Count();
             for (int i = 0; i < n; ++i) {
-                Add(gif->FImages.Frames(i));
+                // Not through Add: the owner hears of the copy once, at its end. A progress handler
+                // may have drawn the picture, so what that drawing made is dropped as Add would.
+                const TVsGIFFrame* from = gif->FImages.Frames(i);
+                MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
+                FreeBitmap();
                 Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
             }
         } catch (...) {

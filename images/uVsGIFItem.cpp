@@ -43,11 +43,10 @@ int TVsGIFList::Add(TVsGIFItem* Item) {
 }
 
 void TVsGIFList::Clear() noexcept {
-    while (!FItems.empty()) {
-        TVsGIFItem* item = FItems.front();
-        FItems.erase(FItems.begin());
-        delete item;
-    }
+    // Taken out first, so that each item's own Remove finds an empty list instead of scanning the rest.
+    std::vector<TVsGIFItem*> items;
+    items.swap(FItems);
+    for (TVsGIFItem* item : items) delete item;
 }
 
 void TVsGIFList::Delete(int Index) {

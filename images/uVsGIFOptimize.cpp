@@ -10,10 +10,6 @@
 
 namespace {
 
-uint32_t PackColor(const TVsGIFColor& c) noexcept { return c.Red | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16; }
-
-TVsGIFColor UnpackColor(uint32_t v) noexcept { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)}; }
-
 int Distance(uint32_t a, uint32_t b) noexcept {
     int sum = 0;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -62,7 +58,7 @@ TVsGIFColorMapHistogram::TVsGIFColorMapHistogram(TVsGIFColorMap& AColorMap)
       FColorMap(&AColorMap) {
     FList.reserve(size_t(FCount));
     for (int i = 0; i < FCount; ++i) {
-        PHistogram[size_t(i)] = {0, uint32_t(i), 256, PackColor(AColorMap.Data()[i]), nullptr};
+        PHistogram[size_t(i)] = {0, uint32_t(i), 256, uint32_t(TVsGIFColorMap::RGB2Color(AColorMap.Data()[i])), nullptr};
         FList.push_back(&PHistogram[size_t(i)]);
     }
 }
@@ -172,7 +168,7 @@ void TVsGIFColorMapOptimizer::BuildColorMap() {
     FColorMap.fill({});
     for (int i = 0; i < FFinalCount; ++i) {
         FHistogram[size_t(i)]->NewIndex = uint32_t(i);
-        FColorMap[size_t(i)] = UnpackColor(FHistogram[size_t(i)]->Color);
+        FColorMap[size_t(i)] = TVsGIFColorMap::Color2RGB(vcl::TColor(FHistogram[size_t(i)]->Color));
     }
     // Merged entries come after every counted one, so their links have their places by then.
     for (size_t i = size_t(FFinalCount); i < FHistogram.size(); ++i) {
@@ -207,12 +203,7 @@ void TVsGIFColorMapOptimizer::ApplyColorMap() {
 }
 
 void TVsGIFColorMapOptimizer::Optimize() {
-    FImage->SuspendDraw();
     FImage->StopDraw();
-    struct Resume {
-        TVsGIFImage* image;
-        ~Resume() { image->ResumeDraw(); }
-    } resume{FImage};
     ProcessImages();
     for (const auto& h : FHistogramList) h->Prune();
     FHistogram.clear();
@@ -383,7 +374,6 @@ private:
 
 void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
     if (Empty()) return;
-    SuspendDraw();
     StopDraw();
     auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
@@ -397,10 +387,8 @@ void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
         if (has(ooCleanup)) steps.CleanupControls();
     } catch (...) {
         Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
-        ResumeDraw();
         throw;
     }
     Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
-    ResumeDraw();
     Changed(this);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/SysUtils.h"
+
 std::string_view GIFVersionString(TVsGIFVersion Version) noexcept {
     switch (Version) {
         case gv87a: return "87a";
@@ -34,7 +36,7 @@ uint8_t GIFPercent(int64_t Part, int64_t Whole) noexcept {
     return Whole > 0 ? uint8_t(std::clamp<int64_t>((Part * 100 + Whole / 2) / Whole, 0, 100)) : 0;
 }
 
-int64_t BytesLeft(rtl::TStream& Stream) { return std::max<int64_t>(0, Stream.Size() - Stream.Position()); }
+int64_t BytesLeft(rtl::TStream& Stream) { return std::max<int64_t>(0, Stream.Remaining()); }
 
 void SkipSubBlocks(rtl::TStream& Stream) {
     for (;;) {
@@ -48,22 +50,6 @@ void SkipSubBlocks(rtl::TStream& Stream) {
     }
 }
 
-std::string GIFAnsiString(std::wstring_view Text) {
-    if (Text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, Text.data(), int(Text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(std::max(n, 0)), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, Text.data(), int(Text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring GIFWideString(std::string_view Text) {
-    if (Text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, Text.data(), int(Text.size()), nullptr, 0);
-    std::wstring out(size_t(std::max(n, 0)), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, Text.data(), int(Text.size()), out.data(), n);
-    return out;
-}
-
 void WriteStringBlocks(rtl::TStream& Stream, const rtl::TStringList& Strings) {
     // Lines are joined without a final line break, so a text read from a file is written back as it came.
     std::wstring text;
@@ -71,7 +57,7 @@ void WriteStringBlocks(rtl::TStream& Stream, const rtl::TStringList& Strings) {
         if (i > 0) text += L"\r\n";
         text += Strings[i];
     }
-    const std::string bytes = GIFAnsiString(text);
+    const std::string bytes = rtl::WideToAnsi(text);
     for (size_t at = 0; at < bytes.size();) {
         const size_t n = std::min<size_t>(255, bytes.size() - at);
         WriteByte(Stream, uint8_t(n));
@@ -101,7 +87,7 @@ bool ReadStringBlocks(rtl::TStream& Stream, rtl::TStringList& Strings) {
         text.resize(at + size_t(size));
         ReadCheck(Stream, text.data() + at, size);
     }
-    Strings.SetText(GIFWideString(text));
+    Strings.SetText(rtl::AnsiToWide(text));
     return complete;
 }
 

@@ -130,10 +130,6 @@ int64_t BytesLeft(rtl::TStream& Stream);
 // stream leaves it at its end.
 void SkipSubBlocks(rtl::TStream& Stream);
 
-// Texts of the file are 8-bit, in the system's code page.
-std::string GIFAnsiString(std::wstring_view Text);
-std::wstring GIFWideString(std::string_view Text);
-
 // The lines joined by CR LF, in the system's 8-bit code page, as data sub-blocks and a terminator.
 void WriteStringBlocks(rtl::TStream& Stream, const rtl::TStringList& Strings);
 // Reads data sub-blocks up to a terminator into the list's text. False when the stream ended

@@ -6,17 +6,17 @@
 
 namespace rtl {
 
-std::string WideToUtf8(std::wstring_view text) {
+namespace {
+
+std::string WideToMultiByte(UINT codePage, std::wstring_view text) {
     if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                 nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                         nullptr, nullptr);
     return out;
 }
-
-namespace {
 
 std::wstring MultiByteToWide(UINT codePage, std::string_view text) {
     if (text.empty()) return {};
@@ -28,9 +28,13 @@ std::wstring MultiByteToWide(UINT codePage, std::string_view text) {
 
 }  // namespace
 
+std::string WideToUtf8(std::wstring_view text) { return WideToMultiByte(CP_UTF8, text); }
+
 std::wstring Utf8ToWide(std::string_view text) { return MultiByteToWide(CP_UTF8, text); }
 
 std::wstring AnsiToWide(std::string_view text) { return MultiByteToWide(CP_ACP, text); }
+
+std::string WideToAnsi(std::wstring_view text) { return WideToMultiByte(CP_ACP, text); }
 
 int CompareText(std::wstring_view A, std::wstring_view B) {
     // The system refuses a text without characters when it comes without a pointer.

@@ -12,6 +12,7 @@ std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 // Bytes in the system's ANSI code page.
 std::wstring AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::wstring_view text);
 
 // Compares two texts ignoring case by the user's locale: below, equal to or above 0.
 int CompareText(std::wstring_view A, std::wstring_view B);

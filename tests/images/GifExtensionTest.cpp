@@ -262,4 +262,43 @@ TEST(GifExtension, AssignFromAnotherKindRaisesTheLabelMismatch) {
     EXPECT_EQ(copy.Text().Text(), L"hello\r\n");
 }
 
+// The class of an application block is chosen by its identifier alone, whatever its data holds.
+TEST(GifApplication, DataThatLooksLikeAnIdentifierDoesNotChooseTheClass) {
+    const Bytes netscape = Concat({{0x21, 0xFF, 11}, Text("NETSCAPE2.0")});
+    struct Case {
+        const char* name;
+        Bytes block;
+        bool loop;
+        int loops;
+    } cases[] = {
+        {"loop_data_in_10_bytes", Concat({netscape, {10, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}}), true, 6},
+        {"loop_data_in_11_bytes", Concat({netscape, {11, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}), true, 6},
+        {"unknown_with_a_loop_identifier_as_data",
+         Concat({{0x21, 0xFF, 11}, Text("ZZEXAMPL1.0"), {11}, Text("NETSCAPE2.0"), {0}}), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded = WithExtension(c.block);
+        EXPECT_FALSE(loaded.error);
+        EXPECT_EQ(loaded.image->Messages(), "");
+        TVsGIFExtension* ext = loaded.image->Images().Frames(0)->Extensions().Extensions(0);
+        if (c.loop) {
+            auto* loop = dynamic_cast<TVsGIFLoopExtension*>(ext);
+            EXPECT_NE(loop, nullptr);
+            if (loop) EXPECT_EQ(loop->Loops(), c.loops);
+        } else {
+            EXPECT_NE(dynamic_cast<TVsGIFUnknownAppExtension*>(ext), nullptr);
+            EXPECT_EQ(Saved(*ext), c.block);
+        }
+    }
+}
+
+TEST(GifApplication, ALoopBlockCutJustBehindItsIdentifierIsStillALoop) {
+    Loaded loaded = LoadGif(Concat({GifBuilder().Header(2, 1, Greys(2)), {0x21, 0xFF, 11}, Text("NETSCAPE2.0")}));
+    EXPECT_FALSE(loaded.error);
+    EXPECT_EQ(loaded.image->Messages(), "Premature end of data");
+    ASSERT_EQ(loaded.image->Images().Count(), 1);
+    EXPECT_NE(dynamic_cast<TVsGIFLoopExtension*>(loaded.image->Images().Frames(0)->Extensions().Extensions(0)), nullptr);
+}
+
 }  // namespace
