@@ -203,7 +203,12 @@ void TVsGIFColorMapOptimizer::ApplyColorMap() {
 }
 
 void TVsGIFColorMapOptimizer::Optimize() {
+    FImage->SuspendDraw();
     FImage->StopDraw();
+    struct Resume {
+        TVsGIFImage* image;
+        ~Resume() { image->ResumeDraw(); }
+    } resume{FImage};
     ProcessImages();
     for (const auto& h : FHistogramList) h->Prune();
     FHistogram.clear();
@@ -374,6 +379,7 @@ private:
 
 void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
     if (Empty()) return;
+    SuspendDraw();
     StopDraw();
     auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
@@ -387,8 +393,10 @@ void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
         if (has(ooCleanup)) steps.CleanupControls();
     } catch (...) {
         Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
+        ResumeDraw();
         throw;
     }
     Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
+    ResumeDraw();
     Changed(this);
 }
