@@ -58,7 +58,7 @@ void SaveWindowShot(HWND aWindow, const std::wstring& aPngFile) {
     rtl::UniqueScreenDc screen(GetDC(nullptr));
     rtl::UniqueDc memory(CreateCompatibleDC(screen.Get()));
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     rtl::UniqueBitmap section(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bool copied = false;

@@ -168,7 +168,7 @@ TEST_F(AboutBox, TheLogoIsDrawnWithItsAlphaOverTheButtonFace) {
             rtl::UniqueScreenDc dc(GetDC(box));
             rtl::UniqueDc memory(CreateCompatibleDC(dc.Get()));
             BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
             void* bits = nullptr;
             rtl::UniqueBitmap section(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
             {

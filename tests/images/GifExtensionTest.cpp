@@ -285,7 +285,9 @@ TEST(GifApplication, DataThatLooksLikeAnIdentifierDoesNotChooseTheClass) {
         if (c.loop) {
             auto* loop = dynamic_cast<TVsGIFLoopExtension*>(ext);
             EXPECT_NE(loop, nullptr);
-            if (loop) EXPECT_EQ(loop->Loops(), c.loops);
+            if (loop) {
+                EXPECT_EQ(loop->Loops(), c.loops);
+            }
         } else {
             EXPECT_NE(dynamic_cast<TVsGIFUnknownAppExtension*>(ext), nullptr);
             EXPECT_EQ(Saved(*ext), c.block);
