@@ -522,6 +522,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 TWinControl::~TWinControl() {
     while (!controls_.empty()) delete controls_.back();
     DestroyHandle();
+    // Leaves the parent's tab order while it is still a windowed control: by the time ~TControl
+    // removes it from the parent, it no longer casts to one.
+    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
 }
 
 void TWinControl::BeforeDestruction() noexcept {
@@ -555,9 +558,8 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) noexcept {
-    // By address: called from ~TControl, a windowed control no longer casts to TWinControl.
-    std::erase_if(tabList_, [AControl](TWinControl* w) { return w == AControl; });
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        std::erase(tabList_, w);
         // A window cannot stay on a parent that no longer holds its control.
         if (!IsDestroying()) w->DestroyHandle();
     } else if (HandleAllocated() && AControl->visible_) {
