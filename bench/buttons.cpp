@@ -10,8 +10,8 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
-#include "localisation/RQButton.h"
-#include "localisation/uRQUxTheme.h"
+#include "localisation/controls/RQButton.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/vcl/Forms.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
-#include "images/uVsGIFExtensions.h"
-#include "images/uVsGIFImage.h"
-#include "images/uVsGIFRenderer.h"
+#include "images/gif/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFRenderer.h"
 #include "platform/vcl/ExtCtrls.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
 #include "bench/StbGif.h"
-#include "images/uVsGIFCodec.h"
-#include "images/uVsGIFExtensions.h"
-#include "images/uVsGIFImage.h"
+#include "images/gif/uVsGIFCodec.h"
+#include "images/gif/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFImage.h"
 #include "platform/rtl/Classes.h"
 
 

@@ -14,9 +14,9 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
 #include "bench/StbGif.h"
-#include "images/uVsGIFColorReduction.h"
-#include "images/uVsGIFExtensions.h"
-#include "images/uVsGIFImage.h"
+#include "images/gif/uVsGIFColorReduction.h"
+#include "images/gif/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Classes.h"
 

@@ -16,8 +16,8 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
 #include "images/VsImages.h"
-#include "images/uVsPngImage.h"
-#include "images/uVsPngImageData.h"
+#include "images/png/uVsPngImage.h"
+#include "images/png/uVsPngImageData.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"

@@ -15,9 +15,9 @@
 
 #include "bench/BenchClock.h"
 #include "images/uVsGraphicsHelper.h"
-#include "images/uVsPngChunks.h"
-#include "images/uVsPngImage.h"
-#include "images/uVsPngRowKernels.h"
+#include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngImage.h"
+#include "images/png/uVsPngRowKernels.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Handles.h"
 

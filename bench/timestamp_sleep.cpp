@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "bench/BenchClock.h"
-#include "localisation/uRQTimeStamp.h"
+#include "localisation/drawing/uRQTimeStamp.h"
 
 namespace {
 

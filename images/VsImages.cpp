@@ -1,12 +1,12 @@
 #include "images/VsImages.h"
 
-#include "images/uVsGIFExtensions.h"
-#include "images/uVsGIFImage.h"
-#include "images/uVsGIFRenderer.h"
+#include "images/gif/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFRenderer.h"
 #include "images/uVsGraphicsHelper.h"
-#include "images/uVsPngChunks.h"
-#include "images/uVsPngImage.h"
-#include "images/uVsPngImageData.h"
+#include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngImage.h"
+#include "images/png/uVsPngImageData.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Picture.h"
 

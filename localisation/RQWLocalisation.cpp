@@ -1,8 +1,8 @@
 #include "localisation/RQWLocalisation.h"
 
-#include "localisation/uMadExceptRQW.h"
-#include "localisation/uRQTimeStamp.h"
-#include "localisation/uRQUxTheme.h"
+#include "localisation/language/uMadExceptRQW.h"
+#include "localisation/drawing/uRQTimeStamp.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/Units.h"
 
 namespace {

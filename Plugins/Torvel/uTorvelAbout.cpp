@@ -4,7 +4,7 @@
 
 #include "foundation/uVsApplicationInfo.h"
 #include "foundation/uVsModule.h"
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Method.h"
 

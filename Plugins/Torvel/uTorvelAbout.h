@@ -6,10 +6,10 @@
 #include <string>
 
 #include "foundation/uVsAutoScalingForm.h"
-#include "localisation/RQWButton.h"
-#include "localisation/RQWLabel.h"
-#include "localisation/RQWLangPanel.h"
-#include "localisation/RQWLinkButton.h"
+#include "localisation/controls/RQWButton.h"
+#include "localisation/controls/RQWLabel.h"
+#include "localisation/controls/RQWLangPanel.h"
+#include "localisation/controls/RQWLinkButton.h"
 #include "platform/vcl/ExtCtrls.h"
 
 class TfKvTorvelAbout : public TVsAutoScalingForm {

@@ -1,7 +1,7 @@
 #include "Plugins/Torvel/uTorvelLangModule.h"
 
 #include "foundation/uVsModule.h"
-#include "localisation/uMadExceptRQW.h"
+#include "localisation/language/uMadExceptRQW.h"
 #include "platform/rtl/BoolWords.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Method.h"

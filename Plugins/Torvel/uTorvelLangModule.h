@@ -2,7 +2,7 @@
 // The plug-in's language data module: holds the language manager RQWM, tells it where the
 // language file lies and makes the platform's Boolean words and the crash reporter's texts follow
 // the current language.
-#include "localisation/RQWLangManager.h"
+#include "localisation/language/RQWLangManager.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Forms.h"

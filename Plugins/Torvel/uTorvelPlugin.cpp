@@ -5,7 +5,7 @@
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "Plugins/Torvel/uTorvelAbout.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
-#include "localisation/uRQUxTheme.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/WideString.h"
 #include "platform/vcl/Forms.h"

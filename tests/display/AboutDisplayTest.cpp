@@ -12,7 +12,7 @@
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
 #include "images/VsImages.h"
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Handles.h"
 #include "tests/display/DisplayFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQButton.h"
-#include "localisation/RQLinkButton.h"
+#include "localisation/controls/RQButton.h"
+#include "localisation/controls/RQLinkButton.h"
 #include "tests/display/DisplayFixture.h"
 #include "tests/localisation/support/RecordingShell.h"
 

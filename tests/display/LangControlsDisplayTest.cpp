@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWButton.h"
-#include "localisation/RQWLabel.h"
-#include "localisation/RQWLinkButton.h"
+#include "localisation/controls/RQWButton.h"
+#include "localisation/controls/RQWLabel.h"
+#include "localisation/controls/RQWLinkButton.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/display/DisplayFixture.h"
 #include "tests/localisation/support/RecordingShell.h"

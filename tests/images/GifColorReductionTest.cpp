@@ -8,8 +8,8 @@
 #include <functional>
 #include <random>
 
-#include "images/uVsGIFColorReduction.h"
-#include "images/uVsGIFDIB.h"
+#include "images/gif/uVsGIFColorReduction.h"
+#include "images/gif/uVsGIFDIB.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Palette.h"
 #include "tests/support/ExpectError.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "tests/images/support/GifTestCodec.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,7 +2,7 @@
 // version and signature rules, and a frame's bounds and pixels.
 #include <gtest/gtest.h>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "tests/images/support/GifTestCodec.h"
 
 using namespace giftest;

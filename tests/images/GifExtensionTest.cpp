@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "tests/images/support/GifTestCodec.h"
 
 using namespace giftest;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "images/uVsGIFImage.h"
+#include "images/gif/uVsGIFImage.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/ExpectError.h"

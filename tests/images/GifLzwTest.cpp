@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "images/uVsGIFCodec.h"
+#include "images/gif/uVsGIFCodec.h"
 #include "tests/images/support/GifTestCodec.h"
 
 using namespace giftest;

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "images/uVsGIFCodec.h"
+#include "images/gif/uVsGIFCodec.h"
 #include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifTestCodec.h"
 #include "tests/images/support/PngSurface.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"

@@ -4,7 +4,7 @@
 // loaded again with its frames, maps, extensions and pixels.
 #include <gtest/gtest.h>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/support/ExpectError.h"

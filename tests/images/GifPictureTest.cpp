@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "images/uVsGIFImage.h"
+#include "images/gif/uVsGIFImage.h"
 #include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Picture.h"
 #include "tests/images/support/GifPictureFixture.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "platform/vcl/Forms.h"
 #include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifPictureFixture.h"

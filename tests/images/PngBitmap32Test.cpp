@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngComposite.h"

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "images/uVsPngChunks.h"
-#include "images/uVsPngImageData.h"
+#include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngImageData.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"

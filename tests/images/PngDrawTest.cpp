@@ -8,8 +8,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "images/uVsPngDrawing.h"
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngDrawing.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "images/uVsPngChunks.h"
+#include "images/png/uVsPngChunks.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "images/uVsPngImageData.h"
+#include "images/png/uVsPngImageData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/rtl/Classes.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"

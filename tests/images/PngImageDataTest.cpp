@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "images/uVsPngChunks.h"
-#include "images/uVsPngImageData.h"
+#include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngImageData.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "images/VsImages.h"
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Palette.h"
 #include "platform/gr32/Bitmap32.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "images/uVsPngImageData.h"
-#include "images/uVsPngRowKernels.h"
+#include "images/png/uVsPngImageData.h"
+#include "images/png/uVsPngRowKernels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "images/uVsPngChunks.h"
+#include "images/png/uVsPngChunks.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngTestCodec.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangData.h"
+#include "localisation/language/RQWLangData.h"
 #include "tests/localisation/support/LangFileBytes.h"
 #include "tests/support/HeapCheck.h"
 #include "tests/support/TestPaths.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangManager.h"
-#include "localisation/uMadExceptRQW.h"
+#include "localisation/language/RQWLangManager.h"
+#include "localisation/language/uMadExceptRQW.h"
 #include "platform/crash/CrashSettings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "localisation/RQButton.h"
+#include "localisation/controls/RQButton.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "localisation/RQButton.h"
-#include "localisation/RQLabel.h"
-#include "localisation/uRQGradient.h"
-#include "localisation/uRQUxTheme.h"
+#include "localisation/controls/RQButton.h"
+#include "localisation/controls/RQLabel.h"
+#include "localisation/drawing/uRQGradient.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/Render.h"
 #include "tests/localisation/support/Strip.h"

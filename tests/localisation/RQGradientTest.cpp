@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/uRQGradient.h"
+#include "localisation/drawing/uRQGradient.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQLinkButton.h"
+#include "localisation/controls/RQLinkButton.h"
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/RecordingShell.h"
 #include "tests/localisation/support/Render.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "localisation/RQPictureButton.h"
+#include "localisation/controls/RQPictureButton.h"
 #include "platform/vcl/Forms.h"
 #include "tests/support/VclFixture.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "localisation/uRQTimeStamp.h"
+#include "localisation/drawing/uRQTimeStamp.h"
 
 namespace {
 

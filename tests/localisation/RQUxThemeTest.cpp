@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/uRQUxTheme.h"
+#include "localisation/drawing/uRQUxTheme.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWButton.h"
-#include "localisation/RQWLabel.h"
-#include "localisation/RQWLinkButton.h"
-#include "localisation/RQWMessages.h"
+#include "localisation/controls/RQWButton.h"
+#include "localisation/controls/RQWLabel.h"
+#include "localisation/controls/RQWLinkButton.h"
+#include "localisation/language/RQWMessages.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/ActnList.h"

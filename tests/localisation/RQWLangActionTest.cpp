@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangAction.h"
+#include "localisation/language/RQWLangAction.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"

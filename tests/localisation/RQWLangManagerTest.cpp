@@ -7,7 +7,7 @@
 
 #include "foundation/uVsModule.h"
 #include "host/MessageBoxWatcher.h"
-#include "localisation/RQWLangManager.h"
+#include "localisation/language/RQWLangManager.h"
 #include "platform/vcl/Forms.h"
 #include "tests/support/TestPaths.h"
 

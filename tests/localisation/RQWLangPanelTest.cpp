@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangPanel.h"
-#include "localisation/RQWMessages.h"
-#include "localisation/uRQUxTheme.h"
+#include "localisation/controls/RQWLangPanel.h"
+#include "localisation/language/RQWMessages.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Forms.h"
 

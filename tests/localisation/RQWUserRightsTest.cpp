@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "localisation/RQWMessages.h"
-#include "localisation/RQWUserRights.h"
+#include "localisation/language/RQWMessages.h"
+#include "localisation/language/RQWUserRights.h"
 #include "platform/vcl/Controls.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "localisation/RQWLangData.h"
-#include "localisation/RQWLangManager.h"
+#include "localisation/language/RQWLangData.h"
+#include "localisation/language/RQWLangManager.h"
 #include "platform/rtl/Format.h"
 #include "tests/support/TestPaths.h"
 

@@ -9,8 +9,8 @@
 
 #include "Plugins/Torvel/uTorvelAbout.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
-#include "images/uVsPngImage.h"
-#include "localisation/RQWError.h"
+#include "images/png/uVsPngImage.h"
+#include "localisation/language/RQWError.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/TestPaths.h"
 

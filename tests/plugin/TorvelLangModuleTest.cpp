@@ -10,7 +10,7 @@
 #include "foundation/uVsModule.h"
 #include "host/HostObjects.h"
 #include "host/PluginLibrary.h"
-#include "localisation/uMadExceptRQW.h"
+#include "localisation/language/uMadExceptRQW.h"
 #include "platform/crash/CrashSettings.h"
 #include "platform/rtl/BoolWords.h"
 #include "platform/rtl/FileUtils.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "localisation/RQWMessages.h"
+#include "localisation/language/RQWMessages.h"
 
 namespace {
 

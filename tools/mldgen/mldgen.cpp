@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangData.h"
+#include "localisation/language/RQWLangData.h"
 
 namespace {
 

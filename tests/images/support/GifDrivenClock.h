@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "images/uVsGIFImage.h"
-#include "images/uVsGIFRenderer.h"
+#include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFRenderer.h"
 
 namespace giftest {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "images/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFExtensions.h"
 #include "platform/gr32/Bitmap32.h"
 #include "tests/images/support/GifTestCodec.h"
 #include "tests/images/support/PngSurface.h"

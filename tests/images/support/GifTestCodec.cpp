@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "images/uVsGIFCodec.h"
+#include "images/gif/uVsGIFCodec.h"
 #include "platform/rtl/Classes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"

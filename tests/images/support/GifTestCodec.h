@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "images/uVsGIFImage.h"
+#include "images/gif/uVsGIFImage.h"
 
 namespace giftest {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "images/uVsPngChunks.h"
+#include "images/png/uVsPngChunks.h"
 #include "tests/images/support/PngTestCodec.h"
 
 namespace pngtest {

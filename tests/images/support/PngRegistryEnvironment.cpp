@@ -1,7 +1,7 @@
 // Every PNG test reads through the chunk-class registry, which the library fills at start-up.
 #include <gtest/gtest.h>
 
-#include "images/uVsPngChunks.h"
+#include "images/png/uVsPngChunks.h"
 
 namespace {
 class PngRegistryEnvironment : public ::testing::Environment {

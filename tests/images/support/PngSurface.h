@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "images/uVsPngImage.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Graphics.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangData.h"
+#include "localisation/language/RQWLangData.h"
 
 namespace langtest {
 

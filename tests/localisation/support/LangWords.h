@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQWLangManager.h"
+#include "localisation/language/RQWLangManager.h"
 
 namespace langtest {
 

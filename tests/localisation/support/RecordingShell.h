@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "localisation/RQLinkButton.h"
+#include "localisation/controls/RQLinkButton.h"
 
 class TRecordingShell : public IRQShellOpener {
 public:

@@ -1,0 +1,102 @@
+#include "images/gif/uVsGIFItem.h"
+
+#include <algorithm>
+
+#include "images/gif/uVsGIFImage.h"
+#include "platform/rtl/Format.h"
+
+void GIFWarning(TVsGIFImage* Image, const void* Sender, TVsGIFSeverity Severity, std::wstring_view Message) {
+    if (Image) {
+        Image->Warning(Sender, Severity, std::wstring(Message));
+    } else if (Severity == gsError) {
+        RaiseGIFError(Message);
+    }
+}
+
+void TVsGIFItem::LoadFromFile(const std::wstring& Filename) {
+    rtl::TFileStream stream(Filename, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    LoadFromStream(stream);
+}
+
+void TVsGIFItem::SaveToFile(const std::wstring& Filename) {
+    rtl::TFileStream stream(Filename, rtl::fmCreate);
+    SaveToStream(stream);
+}
+
+void TVsGIFItem::Warning(TVsGIFSeverity Severity, std::wstring_view Message) const {
+    GIFWarning(FImage, this, Severity, Message);
+}
+
+void TVsGIFList::Warning(TVsGIFSeverity Severity, std::wstring_view Message) const {
+    GIFWarning(GetImage(), this, Severity, Message);
+}
+
+void TVsGIFList::SaveToStream(rtl::TStream& Stream) {
+    for (TVsGIFItem* item : FItems) item->SaveToStream(Stream);
+}
+
+int TVsGIFList::Add(TVsGIFItem* Item) {
+    const int at = IndexOf(Item);
+    if (at >= 0) return at;
+    FItems.push_back(Item);
+    return Count() - 1;
+}
+
+void TVsGIFList::Clear() noexcept {
+    // Taken out first, so that each item's own Remove finds an empty list instead of scanning the rest.
+    std::vector<TVsGIFItem*> items;
+    items.swap(FItems);
+    for (TVsGIFItem* item : items) delete item;
+}
+
+void TVsGIFList::Delete(int Index) {
+    CheckIndex(Index, Count());
+    TVsGIFItem* item = FItems[size_t(Index)];
+    FItems.erase(FItems.begin() + Index);
+    delete item;
+}
+
+int TVsGIFList::Remove(TVsGIFItem* Item) noexcept {
+    const int at = IndexOf(Item);
+    if (at >= 0) FItems.erase(FItems.begin() + at);
+    return at;
+}
+
+TVsGIFItem* TVsGIFList::Items(int Index) const {
+    CheckIndex(Index, Count());
+    return FItems[size_t(Index)];
+}
+
+void TVsGIFList::SetItems(int Index, TVsGIFItem* Item) {
+    CheckIndex(Index, Count());
+    FItems[size_t(Index)] = Item;
+}
+
+void TVsGIFList::Exchange(int Index1, int Index2) {
+    CheckIndex(Index1, Count());
+    CheckIndex(Index2, Count());
+    std::swap(FItems[size_t(Index1)], FItems[size_t(Index2)]);
+}
+
+int TVsGIFList::IndexOf(const TVsGIFItem* Item) const noexcept {
+    const auto it = std::find(FItems.begin(), FItems.end(), Item);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TVsGIFList::Insert(int Index, TVsGIFItem* Item) {
+    CheckIndex(Index, Count() + 1);
+    FItems.insert(FItems.begin() + Index, Item);
+}
+
+void TVsGIFList::Move(int CurIndex, int NewIndex) {
+    if (CurIndex == NewIndex) return;
+    CheckIndex(CurIndex, Count());
+    CheckIndex(NewIndex, Count());
+    TVsGIFItem* item = FItems[size_t(CurIndex)];
+    FItems.erase(FItems.begin() + CurIndex);
+    FItems.insert(FItems.begin() + NewIndex, item);
+}
+
+void TVsGIFList::CheckIndex(int Index, int Limit) const {
+    if (Index < 0 || Index >= Limit) throw rtl::EListError(rtl::Format(L"List index out of bounds (%d)", {Index}));
+}

@@ -1,0 +1,41 @@
+#include "images/png/uVsPngPixelAccess.h"
+
+#include <algorithm>
+
+TVsPngPaletteColours::TVsPngPaletteColours(const TVsPngChunkOwner& Owner) {
+    const TChunkIHDR& header = Owner.Header();
+    const TChunkPLTE* plte = Owner.Chunks().FindChunk<TChunkPLTE>();
+    const TChunktRNS* trns = Owner.Chunks().FindChunk<TChunktRNS>();
+    const uint32_t entries = 1u << std::min<uint16_t>(header.BitCount(), 8);
+    fCount = plte && plte->Count() > 0 ? std::min(uint32_t(plte->Count()), entries) : 0;
+    for (uint32_t i = 0; i < fCount; ++i) {
+        const RGBQUAD q = plte->Item(int32_t(i));
+        const uint32_t alpha = trns ? trns->PaletteValues[i] : 255;
+        fColours[i] = alpha << 24 | uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+    }
+}
+
+TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
+    const uint8_t* v = Key.PaletteValues;
+    const bool wide = Header.BitDepth() == 16;
+    fBitCount = Header.BitCount();
+    switch (Header.ColorType()) {
+        case COLOR_GRAYSCALE:
+            // Grey is stored raw: the 16-bit sample's high byte, or the sample itself.
+            fGrey = true;
+            fPossible = wide || v[0] == 0;
+            fHigh[0] = wide ? v[0] : v[1];
+            fLow[0] = v[1];
+            break;
+        case COLOR_RGB:
+            // Colour bytes are stored blue, green, red, each through the gamma table.
+            fPossible = wide || (v[0] == 0 && v[2] == 0 && v[4] == 0);
+            for (int c = 0; c < 3; ++c) {
+                const int sample = 2 * (2 - c);
+                fHigh[c] = GammaTable[wide ? v[sample] : v[sample + 1]];
+                fLow[c] = GammaTable[v[sample + 1]];
+            }
+            break;
+        default: break;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Reading the pixel memory as drawing and conversion need it: packed fields (and their writing),
+// the colours of a palette image with their transparency, and the transparency chunk's colour key.
+#include <cstdint>
+
+#include "images/png/uVsPngChunks.h"
+
+// The field of pixel x in a packed row of 1, 4 or 8 bits per pixel.
+inline uint8_t PngField(const uint8_t* row, uint32_t x, uint16_t bitCount) {
+    switch (bitCount) {
+        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+        default: return row[x];
+    }
+}
+
+// Sets that field to the low bits of value.
+inline void PngSetField(uint8_t* row, uint32_t x, uint16_t bitCount, uint8_t value) {
+    switch (bitCount) {
+        case 1: {
+            const uint32_t shift = 7 - (x & 7);
+            row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | ((value & 1u) << shift));
+            break;
+        }
+        case 4: {
+            const uint32_t shift = (x & 1) ? 0 : 4;
+            row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | ((value & 15u) << shift));
+            break;
+        }
+        default: row[x] = value; break;
+    }
+}
+
+// The colours of a palette image as straight 32-bit values (alpha << 24 | red << 16 | green << 8 |
+// blue), alpha being the transparency chunk's value of the index, read through the palette chunk:
+// an index at or beyond its count (every index when there is none) raises EVsPngUsageError with
+// "There is no such palette entry." when it is looked up.
+class TVsPngPaletteColours {
+public:
+    explicit TVsPngPaletteColours(const TVsPngChunkOwner& Owner);
+    uint32_t operator[](uint32_t Index) const {
+        if (Index >= fCount) RaiseError<EVsPngUsageError>(EPngUsageErrorNoPaletteEntryText);
+        return fColours[Index];
+    }
+
+private:
+    uint32_t fColours[256];
+    uint32_t fCount = 0;
+};
+
+// The transparency chunk's colour key of a grey or RGB image, compared with pixels as the pixel
+// memory holds them: the stored field or bytes, and for 16-bit samples the low bytes too, so that
+// only pixels whose file samples equal the key match.
+class TVsPngColourKey {
+public:
+    TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable);
+    // Row and Extra are the image row's pixel memory and extra plane (nullptr unless 16-bit).
+    bool Matches(const uint8_t* Row, const uint8_t* Extra, uint32_t X) const {
+        if (!fPossible) return false;
+        if (fGrey) return PngField(Row, X, fBitCount) == fHigh[0] && (!Extra || Extra[X] == fLow[0]);
+        const uint8_t* p = Row + size_t(X) * 3;
+        if (p[0] != fHigh[0] || p[1] != fHigh[1] || p[2] != fHigh[2]) return false;
+        if (!Extra) return true;
+        const uint8_t* e = Extra + size_t(X) * 3;
+        return e[0] == fLow[0] && e[1] == fLow[1] && e[2] == fLow[2];
+    }
+    bool Possible() const noexcept { return fPossible; }
+    uint8_t High(int C) const noexcept { return fHigh[C]; }
+    uint8_t Low(int C) const noexcept { return fLow[C]; }
+
+private:
+    bool fPossible = false;  // a key beyond the image's sample range matches nothing
+    bool fGrey = false;
+    uint16_t fBitCount = 8;
+    uint8_t fHigh[3]{};  // grey field, or blue, green, red as stored
+    uint8_t fLow[3]{};   // the low bytes of 16-bit samples, as the extra plane stores them
+};

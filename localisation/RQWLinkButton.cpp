@@ -1,7 +1,0 @@
-#include "localisation/RQWLinkButton.h"
-
-vcl::TControlActionLinkClass TRQWLinkButton::GetActionLinkClass() const {
-    return &vcl::CreateActionLink<TRQWLinkButtonActionLink, vcl::TControlActionLink>;
-}
-
-void TRQWLinkButton::DefaultHotKey() { SetFocus(); }
