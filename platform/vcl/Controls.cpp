@@ -157,6 +157,8 @@ void TControl::SendCancelMode() { Perform(WM_CANCELMODE); }
 void TControl::WMMouse(TMessage& Message) {
     const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
     TShiftState shift = MouseShift(Message.WParam);
+    // A click or a mouse event may free the control: what follows it runs only while it lives.
+    TLiveGuard alive(this);
     auto down = [&](TMouseButton button) {
         if (button == mbLeft) {
             if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
@@ -174,7 +176,7 @@ void TControl::WMMouse(TMessage& Message) {
             RECT client = ClientRect();
             if (Contains(client, POINT{x, y})) Click();
         }
-        if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
+        if (alive && !(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
     };
     switch (Message.Msg) {
         case WM_LBUTTONDOWN: down(mbLeft); break;
@@ -183,7 +185,7 @@ void TControl::WMMouse(TMessage& Message) {
         case WM_LBUTTONDBLCLK:
             if (ControlStyle & csDoubleClicks) {
                 DblClick();
-                if (!(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
+                if (alive && !(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
             } else {
                 down(mbLeft);
             }
@@ -196,7 +198,7 @@ void TControl::WMMouse(TMessage& Message) {
             if (!(ControlStyle & csNoStdEvents)) MouseMove(shift, x, y);
             break;
     }
-    DefaultHandler(Message);
+    if (alive) DefaultHandler(Message);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -330,8 +332,9 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetVisible(bool Value) {
     if (Value == visible_) return;
     visible_ = Value;
+    TLiveGuard alive(this);
     Perform(CM_VISIBLECHANGED, Value);
-    RequestAlign();
+    if (alive) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -599,15 +602,17 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
     TMessage message{msg, wp, lp, 0, source};
+    // A handler may free the control: nothing of it is used once it is gone.
+    TLiveGuard alive(control);
     // No exception may cross the window manager.
     try {
         control->WndProc(message);
     } catch (...) {
-        HandleWindowException(control);
+        HandleWindowException(alive ? control : nullptr);
     }
     if (msg == WM_NCDESTROY) {
         ForgetWindow(hwnd);
-        if (control->handle_ == hwnd) control->handle_ = nullptr;
+        if (alive && control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
 }
@@ -925,13 +930,15 @@ void TWinControl::SetFocus() {
 
 void TWinControl::WMSetFocus(TMessage& Message) {
     DefaultHandler(Message);
+    TLiveGuard alive(this);
     if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
-    DoEnter();
+    if (alive) DoEnter();
 }
 
 void TWinControl::WMKillFocus(TMessage& Message) {
     DefaultHandler(Message);
     // The pointer's press belongs to the focused control; it ends with the focus.
+    TLiveGuard alive(this);
     if (Screen && Screen->CaptureControl()) {
         TControl* capture = Screen->CaptureControl();
         for (TControl* c = capture; c; c = c->Parent())
@@ -940,7 +947,7 @@ void TWinControl::WMKillFocus(TMessage& Message) {
                 break;
             }
     }
-    DoExit();
+    if (alive) DoExit();
 }
 
 void TWinControl::DoEnter() {
@@ -960,8 +967,12 @@ void TWinControl::SetEnabled(bool Value) {
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-        c->WndProc(Message);
+    // A child's handling may free other children, or this control with all of them.
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!children.Alive(i)) continue;
+        list[i]->WndProc(Message);
         if (Message.Result != 0) return;
     }
 }
@@ -982,13 +993,16 @@ void TWinControl::KeyPress(wchar_t& Key) {
 
 bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     TForm* form = GetParentForm(this);
+    TLiveGuard alive(this);
     if (form && form != this && form->KeyPreview && form->DoKey(Message, Kind)) return true;
+    // A handler that freed this control took the key with it: the caller uses nothing of the control then.
+    if (!alive) return true;
     if (ControlStyle & csNoStdEvents) return false;
     if (Kind == kkPress) {
         wchar_t ch = static_cast<wchar_t>(Message.WParam);
         KeyPress(ch);
         Message.WParam = ch;
-        return ch == 0;
+        return !alive || ch == 0;
     }
     WORD key = static_cast<WORD>(Message.WParam);
     if (Kind == kkDown)
@@ -996,7 +1010,7 @@ bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     else
         KeyUp(key, KeyDataToShiftState(Message.LParam));
     Message.WParam = key;
-    return key == 0;
+    return !alive || key == 0;
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
@@ -1008,6 +1022,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
         case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     }
+    TLiveGuard alive(this);
     if (mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
         !(Perform(WM_GETDLGCODE) & mask)) {
         if (TForm* form = GetParentForm(this);
@@ -1016,7 +1031,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
             return;
         }
     }
-    if (DoKey(Message, kkDown)) {
+    if (!alive || DoKey(Message, kkDown)) {
         Message.Result = 0;
         return;
     }
@@ -1032,6 +1047,7 @@ void TWinControl::WMKeyUp(TMessage& Message) {
 }
 
 void TWinControl::WMChar(TMessage& Message) {
+    // DoKey answers true for a key whose handler freed this control.
     if (DoKey(Message, kkPress)) {
         Message.Result = 0;
         return;
@@ -1072,14 +1088,18 @@ void TWinControl::WMMouseRouted(TMessage& Message) {
         target = ControlAtPos(p, false);
     TControl* hover = target ? target : this;
     if (Message.Msg == WM_MOUSEMOVE) {
+        TLiveGuard alive(this), targetAlive(target);
+        // Leaving and entering run handlers, which may free either.
         if (Screen) Screen->SetMouseControl(hover);
+        if (!alive || (target && !targetAlive)) return;
         if (!mouseTracking_) {
             TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, HOVER_DEFAULT};
             if (TrackMouseEvent(&tme)) mouseTracking_ = true;
         }
     }
     if (target) {
-        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0};
+        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0,
+                        Message.Source};
         target->WndProc(routed);
         Message.Result = routed.Result;
         return;
@@ -1114,8 +1134,12 @@ void TWinControl::WMCtlColor(TMessage& Message) {
 
 void TWinControl::NotifyChildren(UINT Msg) {
     TMessage m{Msg, 0, 0, 0};
-    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
-    Invalidate();
+    TLiveGuard alive(this);
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (children.Alive(i)) list[i]->WndProc(m);
+    if (alive) Invalidate();
 }
 
 void TWinControl::CMFontChanged(TMessage& Message) {

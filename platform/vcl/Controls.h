@@ -327,7 +327,8 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
     enum TKeyKind { kkDown, kkUp, kkPress };
-    // The form's preview first, then this control's handler; true when one of them took the key.
+    // The form's preview first, then this control's handler; true when one of them took the key (also when
+    // a handler freed this control: the caller then uses nothing of it).
     bool DoKey(TMessage& Message, TKeyKind Kind);
 
     void WMPaint(TMessage& Message);
