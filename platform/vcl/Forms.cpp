@@ -32,25 +32,30 @@ RECT CentredIn(const RECT& area, int width, int height) {
 }  // namespace
 
 void InitializeVcl() {
+    EndOrphaning();
     if (!Screen) Screen = new TScreen(nullptr);
     if (!Application) Application = new TApplication(nullptr);
 }
 
 void ReleaseWindows() noexcept {
+    // Freeing a form under its modal loop ends the loop (the form ends its scope first).
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
     shcore.Free();
+    FreeGraphicsLibraries();
 }
 
 void FinalizeVcl() noexcept {
+    // The unit's end runs at the unload, under the loader lock: the objects go, but no window is destroyed
+    // (what is left is orphaned, and a class without windows unregistered) and no library is freed; the
+    // plug-in's Finalize (ReleaseWindows) did both while the host still called it.
+    OrphanWindows();
     delete Application;
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
-    if (!WindowsOrphaned()) UnregisterControlClasses();
-    shcore.Free();
-    FreeGraphicsLibraries();
+    OrphanRemainingWindows();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {

@@ -243,7 +243,8 @@ extern TApplication* Application;
 extern TScreen* Screen;
 
 void InitializeVcl();
-// Frees the application (and so every form and module it owns), then the screen.
+// The unit's end at the unload: frees the application (and so every form and module it owns), then the
+// screen, but destroys no window (each left is orphaned) and frees no library.
 void FinalizeVcl() noexcept;
 // Frees every form, destroys every window and timer of this layer and unregisters its window classes:
 // run on the host's thread before the host may unload the library (the plug-in's Finalize). Safe from a

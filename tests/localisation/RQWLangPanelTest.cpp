@@ -77,7 +77,10 @@ protected:
         previous = rtl::MakeMethod<&TEvents::PreviousKeyDown>(&events);
         form->OnKeyDown = previous;
     }
-    void TearDown() override { vcl::FinalizeVcl(); }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
 
     // A panel on the form, loaded as form data loads it.
     TRQWLangPanel* LoadPanel(const std::wstring& name, bool withManager = true) {
@@ -346,6 +349,7 @@ protected:
         panel->SetColor(vcl::clRed);
     }
     void TearDown() override {
+        vcl::ReleaseWindows();
         vcl::FinalizeVcl();
         uRQUxTheme::FinalizeThemeUnit();
     }
