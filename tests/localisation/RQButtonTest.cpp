@@ -496,17 +496,8 @@ TEST_P(ButtonFreedByItsClickTest, EndsTheLoopOfTheFormItFreed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, ButtonFreedByItsClickTest,
-    testing::Values(TFreeCase{"Mouse",
-                              [](HWND b) {
-                                  PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-                                  PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-                              }},
-                    TFreeCase{"Space",
-                              [](HWND b) {
-                                  PostMessageW(b, WM_KEYDOWN, VK_SPACE, 1);
-                                  PostMessageW(b, WM_KEYUP, VK_SPACE, 0xC0000001);
-                              }},
-                    TFreeCase{"Enter", [](HWND b) { PostMessageW(b, WM_KEYDOWN, VK_RETURN, 1); }},
+    testing::Values(TFreeCase{"Mouse", &testsupport::PostMouseClick}, TFreeCase{"Space", &testsupport::PostSpacePress},
+                    TFreeCase{"Enter", &testsupport::PostEnterPress},
                     TFreeCase{"Accelerator", [](HWND b) { PostMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 

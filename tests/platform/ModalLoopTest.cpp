@@ -69,17 +69,8 @@ TEST_P(FreedByItsButtonTest, EndsTheLoopAndNothingOfTheFormIsUsedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, FreedByItsButtonTest,
-    testing::Values(TPress{"Mouse",
-                           [](HWND b) {
-                               PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-                               PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-                           }},
-                    TPress{"Space",
-                           [](HWND b) {
-                               PostMessageW(b, WM_KEYDOWN, VK_SPACE, 1);
-                               PostMessageW(b, WM_KEYUP, VK_SPACE, 0xC0000001);
-                           }},
-                    TPress{"EnterOnTheDefaultButton", [](HWND b) { PostMessageW(b, WM_KEYDOWN, VK_RETURN, 1); }}),
+    testing::Values(TPress{"Mouse", &testsupport::PostMouseClick}, TPress{"Space", &testsupport::PostSpacePress},
+                    TPress{"EnterOnTheDefaultButton", &testsupport::PostEnterPress}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ModalLoopTest, ReleasingEveryWindowFromInsideTheLoopEndsIt) {
@@ -126,6 +117,17 @@ TEST_F(ModalLoopTest, APressInTheHostsWindowEndsWhenTheLoopStarts) {
     });
     EXPECT_EQ(form->ShowModal(), vcl::mrOk);
     EXPECT_FALSE(captureHeld);
+}
+
+TEST_F(ModalLoopTest, TheApplicationsBoxesBelongToAnEnabledWindowWhileTheLoopRuns) {
+    EXPECT_EQ(vcl::Application->DialogOwner(), host->window);
+    HWND during = nullptr;
+    host->Post([&] {
+        during = vcl::Application->DialogOwner();
+        form->SetModalResult(vcl::mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), vcl::mrOk);
+    EXPECT_EQ(during, form->Handle()) << "not the host's window, which the loop disabled";
 }
 
 }  // namespace
