@@ -53,7 +53,7 @@ TVsGIFAppExtensionRegistry::TVsGIFAppExtensionRegistry() {
 
 TVsGIFExtension::TVsGIFExtension(TVsGIFFrame* AFrame)
     : TVsGIFItem(AFrame ? AFrame->Image() : nullptr), FFrame(AFrame) {
-    if (FFrame) FFrame->Extensions().Add(this);
+    if (FFrame) FFrame->Extensions().Join(this);
 }
 
 TVsGIFExtension::~TVsGIFExtension() {

@@ -40,7 +40,6 @@ void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
                 delete extension;
                 throw;
             }
-            Add(extension);
         }
         b = ReadByteOrEnd(Stream);
     }
@@ -65,7 +64,7 @@ void TVsGIFExtensionList::Assign(const rtl::TPersistent* Source) {
 
 TVsGIFFrame::TVsGIFFrame(TVsGIFImage* GIFImage) : TVsGIFItem(GIFImage), FColorMap(this), FExtensions(this) {
     FImageDescriptor.Separator = GIFImageSeparator;
-    if (FImage) FImage->Images().Add(this);
+    if (FImage) FImage->Images().Join(this);
 }
 
 TVsGIFFrame::~TVsGIFFrame() {
@@ -187,12 +186,14 @@ void TVsGIFFrame::GrowScreen() {
     const int oldWidth = FImage->Width(), oldHeight = FImage->Height();
     const int right = Left() + Width(), bottom = Top() + Height();
     bool warn = false;
+    // The screen covers every other frame already: this frame's edges are all it needs to reach,
+    // without a walk over the frames for each one loaded.
     if (oldWidth < right) {
-        FImage->SetWidth(right);
+        FImage->SetScreenSize(right, FImage->Height());
         warn = oldWidth > 0;
     }
     if (oldHeight < bottom) {
-        FImage->SetHeight(bottom);
+        FImage->SetScreenSize(FImage->Width(), bottom);
         warn = warn || oldHeight > 0;
     }
     if (warn) Warning(gsWarning, sImageExceedsScreen);
@@ -299,7 +300,7 @@ void TVsGIFFrame::SaveToStream(rtl::TStream& Stream) {
     FColorMap.SaveToStream(Stream);
     int bits = FColorMap.BitsPerPixel(), maxColor = FColorMap.Count();
     if (FColorMap.Count() == 0) {
-        bits = FImage ? FImage->BitsPerPixel() : 0;
+        bits = FImage ? FImage->EncodingBitsPerPixel() : 0;
         maxColor = 1 << bits;
     }
     TVsGIFLZWEncoder encoder;

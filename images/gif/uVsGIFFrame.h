@@ -133,8 +133,14 @@ public:
     // A transparent frame shrinks to the rectangle of its other pixels; one with none left keeps
     // a single transparent pixel, or, in an animation and without delay, is cleared.
     void Crop();
+    // The same, in a picture of FrameCount frames as its caller counts them (frames it is about to
+    // free left out).
+    void Crop(int FrameCount);
     // Pixels that show what Previous shows beneath them become transparent.
     void Merge(TVsGIFFrame* Previous);
+    // The same, with the transparent index of the first other transparent frame without a map of
+    // its own given (-1: none), as a caller that walks every frame keeps it.
+    void Merge(TVsGIFFrame* Previous, int SharedTransparentIndex);
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;

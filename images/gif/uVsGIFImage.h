@@ -12,6 +12,7 @@
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFHeader.h"
 #include "platform/rtl/Handles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Graphics.h"
 
 namespace gr32 {
@@ -76,6 +77,8 @@ public:
 
 class TVsGIFImage : public vcl::TGraphic {
     VCL_GRAPHIC_CLASS(TVsGIFImage)
+    friend class TVsGIFFrame;
+    friend class TVsGIFFrameList;
 
 public:
     // Empty and transparent.
@@ -108,6 +111,15 @@ public:
     // The largest of the header's and the frames'.
     int ColorResolution() const;
     int BitsPerPixel() const;
+    // BitsPerPixel, taken once for a whole save of the frames (each frame without a map of its own
+    // is written with it).
+    int EncodingBitsPerPixel() const { return FEncodingBits >= 0 ? FEncodingBits : BitsPerPixel(); }
+    // Holds Bits as the picture's bits per pixel until the scope ends.
+    [[nodiscard]] auto KeepEncodingBits(int Bits) {
+        const int outer = FEncodingBits;
+        FEncodingBits = Bits;
+        return rtl::ScopeExit([this, outer] { FEncodingBits = outer; });
+    }
 
     int BackgroundColorIndex() const noexcept { return FHeader.BackgroundColorIndex(); }
     void SetBackgroundColorIndex(int Value);
@@ -231,4 +243,5 @@ private:
     TVsDitherMode FDitherMode = GIFDefaultDitherMode;
     int FDrawSuspendCount = 0;
     bool FSuspendedAnimation = false;
+    int FEncodingBits = -1;
 };

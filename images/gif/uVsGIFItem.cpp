@@ -42,24 +42,37 @@ int TVsGIFList::Add(TVsGIFItem* Item) {
     return Count() - 1;
 }
 
+void TVsGIFList::Join(TVsGIFItem* Item) { FItems.push_back(Item); }
+
+void TVsGIFList::Free(TVsGIFItem* Item) noexcept {
+    TVsGIFItem* const outer = FLeaving;
+    FLeaving = Item;
+    delete Item;
+    FLeaving = outer;
+}
+
 void TVsGIFList::Clear() noexcept {
     // Taken out first, so that each item's own Remove finds an empty list instead of scanning the rest.
     std::vector<TVsGIFItem*> items;
     items.swap(FItems);
-    for (TVsGIFItem* item : items) delete item;
+    for (TVsGIFItem* item : items) Free(item);
 }
 
 void TVsGIFList::Delete(int Index) {
     CheckIndex(Index, Count());
     TVsGIFItem* item = FItems[size_t(Index)];
     FItems.erase(FItems.begin() + Index);
-    delete item;
+    Free(item);
 }
 
 int TVsGIFList::Remove(TVsGIFItem* Item) noexcept {
-    const int at = IndexOf(Item);
-    if (at >= 0) FItems.erase(FItems.begin() + at);
-    return at;
+    if (Item == FLeaving) return -1;
+    const auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+    if (it == FItems.rend()) return -1;
+    const auto at = std::next(it).base();
+    const int index = static_cast<int>(at - FItems.begin());
+    FItems.erase(at);
+    return index;
 }
 
 TVsGIFItem* TVsGIFList::Items(int Index) const {
