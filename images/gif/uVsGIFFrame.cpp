@@ -15,6 +15,10 @@
 
 TVsGIFImage* TVsGIFExtensionList::GetImage() const { return FFrame ? FFrame->Image() : nullptr; }
 
+void TVsGIFExtensionList::ListChanged() noexcept {
+    if (TVsGIFImage* image = GetImage()) image->NoteEdit();
+}
+
 TVsGIFExtension* TVsGIFExtensionList::Extensions(int Index) const {
     return static_cast<TVsGIFExtension*>(Items(Index));
 }
@@ -78,6 +82,7 @@ TVsGIFFrame::~TVsGIFFrame() {
 }
 
 void TVsGIFFrame::Clear() {
+    NoteEdit();
     FExtensions.Clear();
     FColorMap.Clear();
     FData.reset();
@@ -87,7 +92,12 @@ void TVsGIFFrame::Clear() {
     Dormant();
 }
 
+void TVsGIFFrame::NoteEdit() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrame::DiscardBitmap() noexcept {
+    NoteEdit();
     FBitmap.reset();
     FMask.Reset();
     FNeedMask = true;
@@ -142,6 +152,7 @@ void TVsGIFFrame::Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool 
 bool TVsGIFFrame::Transparent() const noexcept { return FGCE && FGCE->Transparent(); }
 
 void TVsGIFFrame::SetInterlaced(bool Value) noexcept {
+    NoteEdit();
     if (Value)
         FImageDescriptor.PackedFields |= 0x40;
     else
@@ -170,6 +181,7 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         int64_t(ATop) + AHeight > 65535)
         RaiseGIFError(sInvalidImageSize);
     const bool resized = AWidth != Width() || AHeight != Height();
+    NoteEdit();
     FImageDescriptor.Left = uint16_t(ALeft);
     FImageDescriptor.Top = uint16_t(ATop);
     FImageDescriptor.Width = uint16_t(AWidth);
@@ -200,6 +212,7 @@ void TVsGIFFrame::GrowScreen() {
 }
 
 void TVsGIFFrame::NewImage() {
+    NoteEdit();
     FData.reset();
     FDataSize = 0;
     const uint32_t size = uint32_t(Width()) * uint32_t(Height());
@@ -221,6 +234,7 @@ void TVsGIFFrame::EnsureImage() {
 
 uint8_t* TVsGIFFrame::Scanline(int Row) {
     EnsureImage();
+    NoteEdit();
     if (Row < 0 || Row >= Height()) RaiseGIFError(sInvalidPixelCoordinates);
     return FData.get() + size_t(Row) * size_t(Width());
 }

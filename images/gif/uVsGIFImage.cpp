@@ -69,6 +69,10 @@ void UnregisterGIFImage() noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // Frame list and trailer
 
+void TVsGIFFrameList::ListChanged() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
     const auto bits = FImage->KeepEncodingBits(FImage->BitsPerPixel());
     for (int i = 0; i < Count(); ++i) {

@@ -44,6 +44,8 @@ public:
 
     virtual void Warning(TVsGIFSeverity Severity, std::wstring_view Message) const;
     virtual TVsGIFImage* GetImage() const = 0;
+    // After every change of which items the list holds or of their order.
+    virtual void ListChanged() noexcept {}
     virtual void SaveToStream(rtl::TStream& Stream);
     virtual void LoadFromStream(rtl::TStream& Stream) = 0;
 
@@ -90,5 +92,6 @@ void TVsGIFList::DeleteIf(P&& Doomed) {
             FItems[kept++] = item;
     }
     FItems.resize(kept);
+    if (!doomed.empty()) ListChanged();
     for (TVsGIFItem* item : doomed) Free(item);
 }

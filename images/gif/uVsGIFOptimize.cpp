@@ -296,11 +296,7 @@ public:
                     shared = Frame(i).GraphicControlExtension()->TransparentColorIndex();
                     break;
                 }
-            // Nothing of a frame without control lies under the next one; and a control that
-            // the merge gives a frame which had none would keep it under the next one.
-            const bool keepsUnder = Frame(under[size_t(c)]).GraphicControlExtension() != nullptr;
-            const bool mayGainControl = frame.GraphicControlExtension() || c == n - 1;
-            if (keepsUnder && mayGainControl) MergeIfSmaller(frame, Frame(under[size_t(c)]), shared);
+            MergeIfSmaller(frame, Frame(under[size_t(c)]), shared);
             if (SharesGlobalIndex(frame))
                 sharing.insert(c);
             else
@@ -346,18 +342,17 @@ public:
         FreeDoomed();
     }
 
-    // A graphic control that says nothing: any in a single frame, in an animation only the last
-    // frame's, which no frame is drawn over.
+    // A graphic control that says nothing: no transparency, no user input, and (in an animation) no
+    // delay and a disposal that keeps the frame, as a frame without one does.
     void CleanupControls() {
-        int last = frames_.Count() - 1;
         for (int i = frames_.Count() - 1; i >= 0; --i) {
             TVsGIFFrame& f = Frame(i);
             const bool single = Live() == 1;
             if (const TVsGIFGraphicControlExtension* g = f.GraphicControlExtension())
-                if ((single || (g->Delay() == 0 && i == last)) && !g->Transparent() && !g->UserInput() &&
+                if ((single || g->Delay() == 0) && !g->Transparent() && !g->UserInput() &&
                     (single || g->Disposal() == dmNone || g->Disposal() == dmNoDisposal))
                     delete g;
-            if (DoomIfNothing(f) && i == last) --last;
+            DoomIfNothing(f);
             Done();
         }
         FreeDoomed();
@@ -371,10 +366,8 @@ private:
     static bool SharesGlobalIndex(const TVsGIFFrame& f) noexcept { return f.Transparent() && f.ColorMap().Count() == 0; }
 
     void Doom(TVsGIFFrame& f) { doomed_.insert(&f); }
-    bool DoomIfNothing(TVsGIFFrame& f) {
-        if (!f.Empty() || f.Extensions().Count() > 0) return false;
-        Doom(f);
-        return true;
+    void DoomIfNothing(TVsGIFFrame& f) {
+        if (f.Empty() && f.Extensions().Count() == 0) Doom(f);
     }
     void FreeDoomed() {
         if (doomed_.empty()) return;
