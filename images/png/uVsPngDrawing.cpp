@@ -12,11 +12,10 @@
 #include "images/png/uVsPngImage.h"
 #include "images/png/uVsPngPixelAccess.h"
 #include "images/png/uVsPngRowKernels.h"
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/Handles.h"
 
 namespace {
-
-[[noreturn]] void OutOfResources() { RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText); }
 
 const BITMAPINFO* InfoOf(const TChunkIHDR& h) { return reinterpret_cast<const BITMAPINFO*>(&h.BitmapInfo); }
 
@@ -25,9 +24,9 @@ RECT Normalised(const RECT& r) {
                 std::max(r.top, r.bottom)};
 }
 
-// Width x Height 32-bit pixels must stay addressable in a 32-bit process.
+// A working bitmap of W x H 32-bit pixels.
 void CheckTargetSize(int W, int H) {
-    if (uint64_t(W) * uint64_t(H) * 4 > 0x7FFFFFFF) OutOfResources();
+    if (!(TVsSize(uint32_t(W)) * uint32_t(H) * 4).Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
 }
 
 class ScopedStretchMode {
@@ -49,7 +48,7 @@ private:
 class TMemoryBitmap {
 public:
     TMemoryBitmap(HDC Compatible, HBITMAP Bitmap) : bitmap_(Bitmap), dc_(CreateCompatibleDC(Compatible)) {
-        if (!bitmap_ || !dc_) OutOfResources();
+        if (!bitmap_ || !dc_) RaisePngOutOfResources();
         select_.emplace(dc_.Get(), bitmap_.Get());
         // Nearest pixel: the shrinking modes would mix a mask's bits and the image's colours.
         SetStretchBltMode(dc_.Get(), COLORONCOLOR);
@@ -129,10 +128,10 @@ void GreySourceRow(uint32_t* out, const uint8_t* src, const uint8_t* alpha, uint
 
 // Palette images: the entry's colour over the target by its transparency value; the fourth byte stays.
 template <class Columns>
-void BlendPaletteRow(uint8_t* t, const uint8_t* src, uint16_t bitCount, const TVsPngPaletteColours& colours,
+void BlendPaletteRow(uint8_t* t, const uint8_t* src, uint16_t bitCount, const TVsColorTable& colors,
                      uint32_t W, Columns column) {
     for (uint32_t x = 0; x < W; ++x, t += 4) {
-        const uint32_t c = colours[PngField(src, column(x), bitCount)];
+        const uint32_t c = PngPaletteColor(colors, PngField(src, column(x), bitCount));
         const uint32_t v = c >> 24;
         t[0] = uint8_t((v * (c & 255) + (255 - v) * t[0] + 255) >> 8);
         t[1] = uint8_t((v * ((c >> 8) & 255) + (255 - v) * t[1] + 255) >> 8);
@@ -145,22 +144,15 @@ void BlendRows(const TVsPngImage& png, const TChunkIHDR& h, uint8_t* target, uin
                Columns column) {
     const bool scaledRows = H != h.Height();
     const bool palette = h.ColorType() != COLOR_RGBALPHA && h.ColorType() != COLOR_GRAYSCALEALPHA;
-    std::optional<TVsPngPaletteColours> colours;
+    const TVsColorTable colors = palette ? PngPaletteColors(png) : TVsColorTable();
     std::vector<uint32_t> source;
-    try {
-        if (palette)
-            colours.emplace(png);
-        else
-            source.resize(W);
-    } catch (const std::bad_alloc&) {
-        OutOfResources();
-    }
+    VsAllocate([&] { source.resize(palette ? 0 : W); }, RaisePngOutOfResources);
     for (uint32_t y = 0; y < H; ++y, target += size_t(W) * 4) {
         const int32_t sy = int32_t(scaledRows ? ScaledIndex(y, ratioY, h.Height()) : y);
         const uint8_t* src = h.Scanline(sy);
         const uint8_t* alpha = h.AlphaScanline(sy);
         if (palette) {
-            BlendPaletteRow(target, src, h.BitCount(), *colours, W, column);
+            BlendPaletteRow(target, src, h.BitCount(), colors, W, column);
             continue;
         }
         if (h.ColorType() == COLOR_RGBALPHA)
@@ -184,14 +176,14 @@ void DrawBlended(HDC dc, const RECT& Rect, const TVsPngImage& png, const TChunkI
     try {
         if (scaled) columns.resize(size_t(W));
     } catch (const std::bad_alloc&) {
-        OutOfResources();
+        RaisePngOutOfResources();
     }
     for (uint32_t x = 0; x < columns.size(); ++x) columns[x] = ScaledIndex(x, ratioX, h.Width());
 
     const BITMAPINFO bi = vcl::TopDown32BitInfo(W, H);
     void* bits = nullptr;
     TMemoryBitmap section(dc, CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bits) OutOfResources();
+    if (!bits) RaisePngOutOfResources();
 
     BitBlt(section.Dc(), 0, 0, W, H, dc, r.left, r.top, SRCCOPY);
     GdiFlush();
@@ -239,7 +231,7 @@ void TVsPngImage::DrawUsingPixelInformation(vcl::TCanvas& Canvas, POINT Point) {
     SIZE size{Width(), Height()};
     if (const TChunkpHYs* p = fChunkList.FindChunk<TChunkpHYs>()) {
         rtl::UniqueScreenDc screen(GetDC(nullptr));
-        if (!screen) OutOfResources();
+        if (!screen) RaisePngOutOfResources();
         const double ppmX = GetDeviceCaps(screen.Get(), LOGPIXELSX) / 0.0254;
         const double ppmY = GetDeviceCaps(screen.Get(), LOGPIXELSY) / 0.0254;
         size = PngPhysicalSize(Width(), Height(), p->PPUnitX(), p->PPUnitY(), ppmX, ppmY);

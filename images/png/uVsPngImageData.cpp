@@ -18,18 +18,14 @@
 #include "images/png/uVsPngImageData.h"
 #include "images/png/uVsPngPixelAccess.h"
 #include "images/png/uVsPngRowKernels.h"
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
 
 namespace {
 
-[[noreturn]] void OutOfResources() { RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText); }
-
 [[noreturn]] void DecompressError(int result) {
     RaiseError<EVsPngDecompressError>(std::wstring(EPngDecompressErrorText) + PngZlibDescription(result));
 }
-
-// Byte counts of the largest pixel buffers must stay addressable in a 32-bit process.
-constexpr uint64_t MaxPlaneBytes = 0x7FFFFFFF;
 
 struct Pass {
     uint32_t rowStart, colStart, rowInc, colInc;
@@ -244,25 +240,26 @@ void TChunkIHDR::PrepareImageData() {
     h.biBitCount = bitCount;
     h.biCompression = BI_RGB;
 
-    const uint64_t rowBytes = (uint64_t(bitCount) * IHDRData.Width + 31) / 32 * 4;
-    const uint64_t imageBytes = rowBytes * IHDRData.Height;
-    const uint64_t pixels = uint64_t(IHDRData.Width) * IHDRData.Height;
-    if (imageBytes > MaxPlaneBytes) OutOfResources();
-    BytesPerRow = static_cast<int32_t>(rowBytes);
+    const bool alpha = IHDRData.ColorType == COLOR_GRAYSCALEALPHA || IHDRData.ColorType == COLOR_RGBALPHA;
+    const bool extra = IHDRData.BitDepth == 16;
+    const TVsSize rowBytes = (TVsSize(bitCount) * IHDRData.Width + 31).Value() / 32 * 4;
+    const TVsSize imageBytes = rowBytes * IHDRData.Height;
+    const TVsSize pixels = TVsSize(IHDRData.Width) * IHDRData.Height;
+    const TVsSize allPlanes = imageBytes + (alpha ? pixels : 0) + (extra ? imageBytes : 0);
+    if (!pixels.Fits(VsImageLimits.Pixels) || !allPlanes.Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
+    BytesPerRow = static_cast<int32_t>(rowBytes.Value());
     // Zeroed by the allocator: large blocks come zeroed from the system and are not touched here.
-    pixels_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(imageBytes), 1), 1)));
-    if (!pixels_) {
-        FreeImageData();
-        OutOfResources();
-    }
-    try {
-        if (IHDRData.ColorType == COLOR_GRAYSCALEALPHA || IHDRData.ColorType == COLOR_RGBALPHA)
-            ImageAlpha.assign(static_cast<size_t>(pixels), 0);
-        if (IHDRData.BitDepth == 16) ExtraImageData.assign(static_cast<size_t>(imageBytes), 0);
-    } catch (const std::bad_alloc&) {
-        FreeImageData();
-        OutOfResources();
-    }
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(imageBytes.Value()), 1), 1)));
+    if (!pixels_) RaisePngOutOfResources();
+    VsAllocate(
+        [&] {
+            if (alpha) ImageAlpha.assign(size_t(pixels.Value()), 0);
+            if (extra) ExtraImageData.assign(size_t(imageBytes.Value()), 0);
+        },
+        [&] {
+            FreeImageData();
+            RaisePngOutOfResources();
+        });
 
     if (HasPalette) {
         const UINT entries = 1u << bitCount;
@@ -283,11 +280,11 @@ void TChunkIHDR::PrepareImageData() {
 HDC TChunkIHDR::Context() {
     if (ImageDC || !ImageData) return ImageDC.Get();
     rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
-    if (!dc) OutOfResources();
+    if (!dc) RaisePngOutOfResources();
     void* bits = nullptr;
     rtl::UniqueBitmap section(
         CreateDIBSection(dc.Get(), reinterpret_cast<BITMAPINFO*>(&BitmapInfo), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!section || !bits) OutOfResources();
+    if (!section || !bits) RaisePngOutOfResources();
     std::memcpy(bits, ImageData, size_t(BytesPerRow) * IHDRData.Height);
     selectedBitmap_.emplace(dc.Get(), section.Get());
     if (ImagePalette) {
@@ -816,7 +813,7 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
     const uint8_t colorType = header.ColorType(), depth = header.BitDepth();
     if (header.HasPalette && (colorType == COLOR_GRAYSCALE || colorType == COLOR_GRAYSCALEALPHA))
         header.SetPalette(GreyRamp(owner.GammaTable, 1u << header.BitCount()));
-    if (!header.ImageData) OutOfResources();
+    if (!header.ImageData) RaisePngOutOfResources();
 
     const uint32_t width = header.Width(), height = header.Height();
     uint32_t rowBytes = 0, bpp = 0;
@@ -854,14 +851,18 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
 
 // ---- encoding
 
+// Deflates into image-data chunks of maxIdatSize bytes, the last one shorter. The buffer starts at
+// 64 KiB and grows towards a whole chunk only as the output does, so a large chunk size costs
+// no memory that a small picture's data does not fill.
 class ImageDataWriter {
 public:
     ImageDataWriter(rtl::TStream& stream, int level, int32_t maxIdatSize)
-        : stream_(stream), output_(static_cast<size_t>(std::max(maxIdatSize, 1))) {
+        : stream_(stream), chunkSize_(static_cast<size_t>(std::max(maxIdatSize, 1))) {
         if (deflateInit(&zs_, level) != Z_OK) {
             // An out-of-range level must not stop a save: fall back to zlib's default.
-            if (deflateInit(&zs_, Z_DEFAULT_COMPRESSION) != Z_OK) OutOfResources();
+            if (deflateInit(&zs_, Z_DEFAULT_COMPRESSION) != Z_OK) RaisePngOutOfResources();
         }
+        output_.resize(std::min<size_t>(chunkSize_, 1u << 16));
         zs_.next_out = output_.data();
         zs_.avail_out = static_cast<uInt>(output_.size());
     }
@@ -874,7 +875,7 @@ public:
         zs_.avail_in = n;
         while (zs_.avail_in > 0) {
             deflate(&zs_, Z_NO_FLUSH);
-            if (zs_.avail_out == 0) Flush();
+            if (zs_.avail_out == 0) Room();
         }
     }
     void Finish() {
@@ -882,14 +883,24 @@ public:
         zs_.avail_in = 0;
         for (;;) {
             const int r = deflate(&zs_, Z_FINISH);
-            if (zs_.avail_out == 0) Flush();
+            if (zs_.avail_out == 0) Room();
             if (r == Z_STREAM_END) break;
-            if (r != Z_OK && r != Z_BUF_ERROR) OutOfResources();
+            if (r != Z_OK && r != Z_BUF_ERROR) RaisePngOutOfResources();
         }
         if (zs_.avail_out < output_.size()) Flush();
     }
 
 private:
+    // The buffer is full: it grows towards a whole chunk, or goes out as one.
+    void Room() {
+        const size_t used = output_.size();
+        if (used == chunkSize_) return Flush();
+        const size_t size = std::min(chunkSize_, 2 * used);
+        if (!TVsSize(size).Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
+        output_.resize(size);
+        zs_.next_out = output_.data() + used;
+        zs_.avail_out = static_cast<uInt>(size - used);
+    }
     void Flush() {
         const uint32_t n = static_cast<uint32_t>(output_.size() - zs_.avail_out);
         uint8_t b[4];
@@ -905,6 +916,7 @@ private:
     }
 
     rtl::TStream& stream_;
+    size_t chunkSize_;
     z_stream zs_{};
     std::vector<uint8_t> output_;
 };

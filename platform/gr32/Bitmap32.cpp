@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <string>
 
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
 
@@ -20,16 +21,14 @@ void TBitmap32::SetSize(int NewWidth, int NewHeight, bool ClearBuffer) {
         if (ClearBuffer && !bits_.empty()) __stosd(reinterpret_cast<unsigned long*>(bits_.data()), 0, bits_.size());
         return;
     }
-    // Counted in 64 bits: 65535 x 65535 pixels would wrap a 32-bit size.
-    const uint64_t bytes = uint64_t(NewWidth) * uint64_t(NewHeight) * sizeof(TColor32);
-    if (bytes > 0x7FFFFFFF) throw rtl::EOutOfResources(L"Out of system resources");
-    std::vector<TColor32> bits;
-    try {
-        bits.assign(size_t(NewWidth) * size_t(NewHeight), 0);
-    } catch (const std::bad_alloc&) {
-        throw rtl::EOutOfResources(L"Out of system resources");
-    }
-    bits_ = std::move(bits);
+    const TVsSize pixels = TVsSize(uint32_t(NewWidth)) * uint32_t(NewHeight);
+    auto outOfMemory = [&] {
+        throw EBitmap32OutOfMemory(L"Not enough memory for a 32-bit bitmap of " + std::to_wstring(NewWidth) + L" x " +
+                                   std::to_wstring(NewHeight) + L" pixels");
+    };
+    if (!pixels.Fits(VsImageLimits.Pixels) || !(pixels * sizeof(TColor32)).Fits(VsImageLimits.PictureBytes))
+        outOfMemory();
+    bits_ = VsAllocate([&] { return std::vector<TColor32>(size_t(pixels.Value()), 0); }, outOfMemory);
     width_ = NewWidth;
     height_ = NewHeight;
 }

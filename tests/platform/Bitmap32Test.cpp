@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/support/ExpectError.h"
 
 using gr32::TBitmap32;
 
@@ -37,13 +39,17 @@ TEST(Bitmap32, SizeAndRows) {
     EXPECT_TRUE(b.Empty());
 }
 
-TEST(Bitmap32, SizesThatCannotBeHeldRaiseAndChangeNothing) {
+TEST(Bitmap32, SizesBeyondThePictureLimitsRaiseAndChangeNothing) {
     TBitmap32 b;
     b.SetSize(2, 2);
     *b.GetPixelPtr(1, 1) = 7;
-    // 65535 x 65535 x 4 bytes would wrap a 32-bit count to a small buffer.
-    for (auto [w, h] : {std::pair{65535, 65535}, std::pair{40000, 20000}}) {
-        EXPECT_THROW(b.SetSize(w, h), rtl::EOutOfResources);
+    // 65535 x 65535 x 4 bytes would wrap a 32-bit count to a small buffer; 16384 x 8193 is one
+    // row beyond the pixel limit, small enough that only the limit refuses it.
+    for (auto [w, h] : {std::pair{65535, 65535}, std::pair{40000, 20000}, std::pair{16384, 8193}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        testsupport::ExpectError<gr32::EBitmap32OutOfMemory>(
+            [&] { b.SetSize(w, h); },
+            L"Not enough memory for a 32-bit bitmap of " + std::to_wstring(w) + L" x " + std::to_wstring(h) + L" pixels");
         EXPECT_EQ(b.Width(), 2);
         EXPECT_EQ(*b.GetPixelPtr(1, 1), 7u);
     }
