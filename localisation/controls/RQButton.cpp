@@ -226,6 +226,7 @@ HRGN TRQButton::GetPictureRegion(const TRQPictureState& aState) {
     RECT r = ClientRect();
     HRGN region = nullptr;
     const int id = kThemeStateIds[theButtonType][GetThemeState(aState)];
+    vcl::TControlCanvas::TMeasureScope measure(Canvas());
     if (FAILED(ux::GetThemeBackgroundRegion(theTheme, Canvas().Handle(), kThemePart, id, &r, &region)))
         return nullptr;
     return region;

@@ -117,9 +117,9 @@ void TRQLinkButton::SetAutoSize(bool Value) {
 
 bool TRQLinkButton::GetContentExtents(int& aWidth, int& aHeight) {
     if (IsLoading() || !Parent()) return false;
-    vcl::TCanvas& c = Canvas();
-    c.Font() = Font();
-    const SIZE s = c.TextExtent(Caption());
+    vcl::TControlCanvas::TMeasureScope measure(Canvas());
+    Canvas().Font() = Font();
+    const SIZE s = Canvas().TextExtent(Caption());
     aWidth = s.cx + 2 * fMargin;
     aHeight = s.cy + 2 * fMargin;
     return true;

@@ -432,32 +432,6 @@ void TControl::ScaleForPPI(int NewPPI) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// TControlCanvas
-
-void TControlCanvas::CreateHandle() {
-    window_ = control_.NearestWindow();
-    windowDc_ = GetDC(window_);
-    if (!windowDc_) throw rtl::EOutOfResources(L"Out of system resources");
-    saved_ = SaveDC(windowDc_);
-    if (window_ && !dynamic_cast<TWinControl*>(&control_)) {
-        // A windowless control draws in its parent's window, within its own bounds.
-        POINT o = control_.OriginInWindow();
-        SetViewportOrgEx(windowDc_, o.x, o.y, nullptr);
-        IntersectClipRect(windowDc_, 0, 0, control_.Width(), control_.Height());
-    }
-    SetHandle(windowDc_);
-}
-
-void TControlCanvas::FreeContext() noexcept {
-    if (!windowDc_) return;
-    SetHandle(nullptr);
-    RestoreDC(windowDc_, saved_);
-    ReleaseDC(window_, windowDc_);
-    windowDc_ = nullptr;
-    window_ = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // TWinControl
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
@@ -1196,7 +1170,7 @@ void TWinControl::CMDeferred(TMessage& Message) {
 // ---------------------------------------------------------------------------------------------------------
 // TGraphicControl and TCustomControl
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
 void TGraphicControl::Dispatch(TMessage& Message) {
     static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
@@ -1210,21 +1184,11 @@ void TGraphicControl::WMPaint(TMessage& Message) {
     Paint();
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);
     Paint();
-}
-
-void TCustomControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TCustomControl> map[] = {{WM_DESTROY, &TCustomControl::WMDestroy}};
-    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
-}
-
-void TCustomControl::WMDestroy(TMessage& Message) {
-    canvas_.FreeContext();
-    TWinControl::Dispatch(Message);
 }
 
 }  // namespace vcl

@@ -15,6 +15,7 @@
 #include "platform/rtl/Method.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WindowRegistry.h"
@@ -209,39 +210,6 @@ private:
 // A control's link: caption, hint, enabling, visibility and OnClick; controls with more derive from it.
 class TControlActionLink : public TClientActionLink<TControl> {};
 
-// The canvas of a control: bound to the paint context while painting, else to a context of the
-// control's window made on demand and released when the window goes.
-class TControlCanvas : public TCanvas {
-public:
-    explicit TControlCanvas(TControl& Control) : control_(Control) {}
-    ~TControlCanvas() override { FreeContext(); }
-    void FreeContext() noexcept;
-
-    // The canvas bound to a paint context for one painting step.
-    class TPaintScope {
-    public:
-        TPaintScope(TControlCanvas& Canvas, HDC DC) : canvas_(Canvas) {
-            canvas_.FreeContext();
-            canvas_.SetHandle(DC);
-        }
-        ~TPaintScope() { canvas_.SetHandle(nullptr); }
-        TPaintScope(const TPaintScope&) = delete;
-        TPaintScope& operator=(const TPaintScope&) = delete;
-
-    private:
-        TControlCanvas& canvas_;
-    };
-
-protected:
-    void CreateHandle() override;
-
-private:
-    TControl& control_;
-    HWND window_ = nullptr;
-    HDC windowDc_ = nullptr;
-    int saved_ = 0;
-};
-
 struct TCreateParams {
     std::wstring Caption;
     DWORD Style = 0;
@@ -380,7 +348,7 @@ private:
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* AOwner);
-    TCanvas& Canvas() noexcept { return canvas_; }
+    TControlCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -395,15 +363,13 @@ private:
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
-    TCanvas& Canvas() noexcept { return canvas_; }
+    TControlCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
-    void Dispatch(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
     virtual void Paint() {}
 
 private:
-    void WMDestroy(TMessage& Message);
     TControlCanvas canvas_;
 };
 

@@ -44,6 +44,7 @@ void ReleaseWindows() noexcept {
     UnregisterControlClasses();
     shcore.Free();
     FreeGraphicsLibraries();
+    FreeMeasureContext();
 }
 
 void FinalizeVcl() noexcept {
@@ -56,6 +57,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     OrphanRemainingWindows();
+    FreeMeasureContext();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {

@@ -87,9 +87,11 @@ void TCustomLabel::Loaded() {
 void TCustomLabel::AdjustBounds() {
     if (!autoSize_ || IsLoading()) return;
     RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
-    TCanvas& c = Canvas();
-    c.Font() = Font();
-    c.DrawText(Caption().empty() ? std::wstring(L" ") : Caption(), r, TextFlags() | DT_CALCRECT);
+    {
+        TControlCanvas::TMeasureScope measure(Canvas());
+        Canvas().Font() = Font();
+        Canvas().DrawText(Caption().empty() ? std::wstring(L" ") : Caption(), r, TextFlags() | DT_CALCRECT);
+    }
     int left = Left();
     if (alignment_ == taRightJustify) left += Width() - r.right;
     else if (alignment_ == taCenter) left += (Width() - r.right) / 2;
