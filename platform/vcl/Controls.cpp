@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WindowRegistry.h"
@@ -645,14 +646,11 @@ void TWinControl::WMCaptureChanged(TMessage& Message) {
 void TWinControl::WMPaint(TMessage& Message) {
     // WParam carries a context when a parent paints into a buffer or a window is printed.
     TPaintDC paint(handle_, reinterpret_cast<HDC>(Message.WParam));
-    int saved = SaveDC(paint.Get());
-    try {
+    {
+        const int saved = SaveDC(paint.Get());
+        rtl::ScopeExit restore([&] { RestoreDC(paint.Get(), saved); });
         PaintWindow(paint.Get());
-    } catch (...) {
-        RestoreDC(paint.Get(), saved);
-        throw;
     }
-    RestoreDC(paint.Get(), saved);
     PaintControls(paint.Get(), nullptr);
     Message.Result = 0;
 }
@@ -669,19 +667,14 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
         RECT r = c->BoundsRect();
         if (!RectVisible(DC, &r)) continue;
-        int saved = SaveDC(DC);
+        const int saved = SaveDC(DC);
+        rtl::ScopeExit restore([&] { RestoreDC(DC, saved); });
         // The child paints in its own coordinates, clipped to its bounds.
         POINT org;
         GetViewportOrgEx(DC, &org);
         SetViewportOrgEx(DC, org.x + c->left_, org.y + c->top_, nullptr);
         IntersectClipRect(DC, 0, 0, c->width_, c->height_);
-        try {
-            c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-        } catch (...) {
-            RestoreDC(DC, saved);
-            throw;
-        }
-        RestoreDC(DC, saved);
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     }
 }
 
@@ -760,6 +753,7 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     // and anchoring them to the new size as well would move them twice.
     if (alignLevel_ > 0) return;
     ControlState |= csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
     for (TControl* c : std::vector<TControl*>(controls_)) {
         if (c->align_ != alNone) continue;
         int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
@@ -773,7 +767,6 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
         }
         c->SetBounds(l, t, w, h);
     }
-    ControlState &= ~csAligning;
 }
 
 void TWinControl::EnableAlign() {
@@ -784,13 +777,8 @@ void TWinControl::Realign() {
     if (alignLevel_ > 0 || (ControlState & csAligning)) return;
     RECT r = ClientRect();
     ControlState |= csAligning;
-    try {
-        AlignControls(nullptr, r);
-    } catch (...) {
-        ControlState &= ~csAligning;
-        throw;
-    }
-    ControlState &= ~csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
+    AlignControls(nullptr, r);
 }
 
 void TWinControl::AlignControls(TControl*, RECT& Rect) {
@@ -814,14 +802,12 @@ void TWinControl::AlignControls(TControl*, RECT& Rect) {
 void TWinControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
     DisableAlign();
-    try {
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
         for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(M, D);
         TControl::ChangeScale(M, D);
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
 }
 
 // Child lists, z-order and tab order ----------------------------------------------------------------------

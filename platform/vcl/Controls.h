@@ -262,6 +262,11 @@ public:
     void Realign();
     void DisableAlign() noexcept { ++alignLevel_; }
     void EnableAlign();
+    // The hold of one DisableAlign ends without realigning (a scope's end on either path: the caller
+    // realigns after a scope that ended normally).
+    void ResumeAlign() noexcept {
+        if (alignLevel_ > 0) --alignLevel_;
+    }
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
