@@ -1,21 +1,8 @@
 #include "platform/vcl/ControlCanvas.h"
 
-#include "platform/rtl/Handles.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/DeviceContext.h"
 
 namespace vcl {
-
-namespace {
-rtl::UniqueDc measureDc;
-}  // namespace
-
-HDC MeasureContext() {
-    if (!measureDc) measureDc.Reset(CreateCompatibleDC(nullptr));
-    if (!measureDc) throw rtl::EOutOfResources(L"Out of system resources");
-    return measureDc.Get();
-}
-
-void FreeMeasureContext() noexcept { measureDc.Reset(); }
 
 TControlCanvas::TPaintScope::TPaintScope(TControlCanvas& Canvas, HDC DC)
     : canvas_(Canvas), previous_(Canvas.HandleAllocated() ? Canvas.Handle() : nullptr) {
@@ -25,7 +12,7 @@ TControlCanvas::TPaintScope::TPaintScope(TControlCanvas& Canvas, HDC DC)
 TControlCanvas::TPaintScope::~TPaintScope() { canvas_.SetHandle(previous_); }
 
 TControlCanvas::TMeasureScope::TMeasureScope(TControlCanvas& Canvas)
-    : canvas_(Canvas), previous_(Canvas.HandleAllocated() ? Canvas.Handle() : nullptr), dc_(MeasureContext()),
+    : canvas_(Canvas), previous_(Canvas.HandleAllocated() ? Canvas.Handle() : nullptr), dc_(SharedMeasureDC()),
       saved_(SaveDC(dc_)) {
     canvas_.SetHandle(dc_);
 }

@@ -26,7 +26,8 @@ public:
         HDC previous_;
     };
 
-    // The canvas measures (and may draw, unseen) on the shared measuring context while the scope lives;
+    // The canvas measures (and may draw, unseen) on the shared measuring context (SharedMeasureDC) while the
+    // scope lives;
     // the context is left as the scope found it, and the canvas's objects go with the scope.
     class TMeasureScope {
     public:
@@ -42,10 +43,5 @@ public:
         int saved_;
     };
 };
-
-// The memory context compatible with the screen that every measurement shares, made on first use.
-HDC MeasureContext();
-// Frees it (the windows' release and the layer's end); the next measurement makes it again.
-void FreeMeasureContext() noexcept;
 
 }  // namespace vcl

@@ -45,7 +45,7 @@ void ReleaseWindows() noexcept {
     UnregisterControlClasses();
     shcore.Free();
     FreeGraphicsLibraries();
-    FreeMeasureContext();
+    FreeSharedDCs();
 }
 
 void FinalizeVcl() noexcept {
@@ -58,7 +58,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     OrphanRemainingWindows();
-    FreeMeasureContext();
+    FreeSharedDCs();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {

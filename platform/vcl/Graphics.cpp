@@ -304,21 +304,23 @@ void TBitmapCanvas::FreeContext() noexcept {
 // TBitmap
 
 // The section selected in a context for one use: the canvas's own while it has one (a section can be
-// selected in one context only), else a memory context made for this use.
+// selected in one context only), else the shared source context, given back as it was found.
 class TBitmap::TSectionDC {
 public:
     explicit TSectionDC(const TBitmap& Bitmap) {
         auto& canvas = const_cast<TBitmapCanvas&>(Bitmap.canvas_);
-        if (canvas.HandleAllocated())
+        if (canvas.HandleAllocated()) {
             dc_ = canvas.Handle();
-        else
-            dc_ = temporary_.emplace(Bitmap.section_.Get()).Get();
+        } else {
+            dc_ = SharedSourceDC();
+            select_.emplace(dc_, Bitmap.section_.Get());
+        }
     }
     HDC Get() const noexcept { return dc_; }
 
 private:
-    std::optional<TMemoryDC> temporary_;
     HDC dc_ = nullptr;
+    std::optional<rtl::ScopedSelect> select_;
 };
 
 struct TBitmap::Section {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -87,7 +88,7 @@ TEST_F(DeviceContextTest, AControlsCanvasDrawsOnlyInAPaintOrAMeasurement) {
     EXPECT_THROW(label->Canvas().Handle(), rtl::EInvalidOperation);
     {
         vcl::TControlCanvas::TMeasureScope measure(label->Canvas());
-        EXPECT_EQ(label->Canvas().Handle(), vcl::MeasureContext());
+        EXPECT_EQ(label->Canvas().Handle(), vcl::SharedMeasureDC());
     }
     EXPECT_FALSE(label->Canvas().HandleAllocated());
 }
