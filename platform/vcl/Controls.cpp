@@ -149,7 +149,7 @@ void TControl::CMHitTest(TMessage& Message) {
 
 void TControl::WMCancelMode(TMessage& Message) {
     if (MouseCapture()) SetMouseCapture(false);
-    ControlState &= ~(csLButtonDown | csClicked);
+    press_.Cancel();
     DefaultHandler(Message);
 }
 
@@ -163,14 +163,15 @@ void TControl::WMMouse(TMessage& Message) {
     auto down = [&](TMouseButton button) {
         if (button == mbLeft) {
             if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
-            if (ControlStyle & csClickEvents) ControlState |= csClicked;
+            if (ControlStyle & csClickEvents) press_.Begin(TPress::pkMouse);
         }
         if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, x, y);
     };
     auto up = [&](TMouseButton button) {
-        bool clicked = button == mbLeft && (ControlState & csClicked);
+        bool clicked = false;
         if (button == mbLeft) {
-            ControlState &= ~csClicked;
+            // Without csClickEvents the press, if any, is the control's own.
+            clicked = (ControlStyle & csClickEvents) && press_.Release(TPress::pkMouse);
             if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
         }
         if (clicked) {

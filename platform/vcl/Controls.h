@@ -18,6 +18,7 @@
 #include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/Press.h"
 #include "platform/vcl/WindowRegistry.h"
 
 namespace vcl {
@@ -42,7 +43,7 @@ enum TControlStyleFlag : uint32_t {
     csDoubleClicks = 32, csReplicatable = 64, csNoStdEvents = 128, csParentBackground = 256
 };
 using TControlStyle = uint32_t;
-enum TControlStateFlag : uint32_t { csLButtonDown = 1, csClicked = 2, csFocusing = 4, csCreating = 8, csAligning = 16 };
+enum TControlStateFlag : uint32_t { csFocusing = 4, csCreating = 8, csAligning = 16 };
 using TControlState = uint32_t;
 
 using TMouseEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -175,6 +176,10 @@ protected:
     void RequestAlign();
 
     void SendCancelMode();
+    // The control's press: the platform's mouse press of a control with csClickEvents, and whatever press
+    // a derived control keeps (Space on a button).
+    TPress& Press() noexcept { return press_; }
+    const TPress& Press() const noexcept { return press_; }
     // Visibility as a record of the state, without the notifications (the form's show and hide do those).
     void SetVisibleQuietly(bool Value) noexcept { visible_ = Value; }
 
@@ -205,6 +210,7 @@ private:
     TColor color_ = clWindow;
     bool parentColor_ = false;
     TActionClient<TControlActionLink> action_;
+    TPress press_;
 };
 
 // A control's link: caption, hint, enabling, visibility and OnClick; controls with more derive from it.

@@ -213,28 +213,27 @@ void TButton::CMDialogChar(TMessage& Message) {
 }
 
 void TButton::WMFocus(TMessage& Message) {
-    spaceDown_ = false;
+    if (Press().ByKey()) Press().Cancel();
     TCustomControl::Dispatch(Message);
     Invalidate();
 }
 
 void TButton::KeyDown(WORD& Key, TShiftState Shift) {
+    TLiveGuard alive(this);
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == VK_SPACE) spaceDown_ = true;
+    if (alive && Key == VK_SPACE && Press().Begin(TPress::pkKey)) Invalidate();
 }
 
 void TButton::KeyUp(WORD& Key, TShiftState Shift) {
+    TLiveGuard alive(this);
     TCustomControl::KeyUp(Key, Shift);
-    if (Key == VK_SPACE && spaceDown_) {
-        spaceDown_ = false;
-        Click();
-    }
+    if (alive && Key == VK_SPACE && Press().Release(TPress::pkKey)) Click();
 }
 
 void TButton::Paint() {
     RECT r = ClientRect();
     TCanvas& c = Canvas();
-    UINT state = DFCS_BUTTONPUSH | (spaceDown_ || (ControlState & csClicked) ? DFCS_PUSHED : 0);
+    UINT state = DFCS_BUTTONPUSH | (Press().Active() ? DFCS_PUSHED : 0);
     if (!Enabled()) state |= DFCS_INACTIVE;
     if (active_) {
         c.Brush().Color = clBlack;
