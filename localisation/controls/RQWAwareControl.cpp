@@ -115,6 +115,8 @@ void TRQWAwareControl<Base>::SetWindow(TRQWCustomLangPanel* Value) {
 
 template <class Base>
 void TRQWAwareControl<Base>::SetUserRights(const TRQWUserRights* Value) {
+    // No rights to copy leaves the control's own as they are.
+    if (!Value) return;
     fUserRights->SetVisibleRight(Value->VisibleRight());
     fUserRights->SetEnabledRight(Value->EnabledRight());
 }
