@@ -10,6 +10,7 @@
 
 #include "images/png/uVsPngChunks.h"
 #include "images/png/uVsPngExceptions.h"
+#include "images/uVsImageGeometry.h"
 #include "platform/vcl/Graphics.h"
 
 namespace gr32 {
@@ -121,6 +122,8 @@ protected:
     void BindCanvas(HDC DC) override { fCanvas.SetHandle(DC); }
 
 private:
+    // Draw into a rectangle counted in 64 bits, its edges as given.
+    void DrawInto(vcl::TCanvas& ACanvas, const TVsRect64& Rect);
     void AssignToBitmap(vcl::TBitmap& Dest) const;
     void AssignToPng(TVsPngImage& Dest) const;
     // Grey of 1, 2 or 4 bits becomes 8-bit grey with the same look.

@@ -40,3 +40,12 @@ TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key
         default: break;
     }
 }
+
+TVsPngRowConverter::TVsPngRowConverter(const TVsPngChunkOwner& Owner)
+    : fHeader(Owner.Header()), fBitCount(fHeader.BitCount()) {
+    fGreySpread = (fBitCount == 1 ? 255u : fBitCount == 4 ? 17u : 1u) * 0x010101u;
+    if (fHeader.ColorType() == COLOR_PALETTE) fColors = PngPaletteColors(Owner);
+    const TChunktRNS* trns = Owner.Chunks().FindChunk<TChunktRNS>();
+    if (trns && (fHeader.ColorType() == COLOR_RGB || fHeader.ColorType() == COLOR_GRAYSCALE))
+        fKey.emplace(fHeader, *trns, Owner.GammaTable);
+}
