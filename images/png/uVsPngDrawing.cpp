@@ -190,7 +190,8 @@ void TVsPngImage::DrawInto(vcl::TCanvas& ACanvas, const TVsRect64& Rect) {
 
 void TVsPngImage::DrawUsingPixelInformation(vcl::TCanvas& Canvas, POINT Point) {
     SIZE size{Width(), Height()};
-    if (const TChunkpHYs* p = fChunkList.FindChunk<TChunkpHYs>()) {
+    // Unit 0 gives the pixels' aspect ratio only, no physical size.
+    if (const TChunkpHYs* p = fChunkList.FindChunk<TChunkpHYs>(); p && p->UnitType() == utMeter) {
         rtl::UniqueScreenDc screen(GetDC(nullptr));
         if (!screen) RaisePngOutOfResources();
         const double ppmX = GetDeviceCaps(screen.Get(), LOGPIXELSX) / 0.0254;

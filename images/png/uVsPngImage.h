@@ -82,7 +82,8 @@ public:
 
     // The image at Point at its physical size on this screen: the physical-pixel-dimensions chunk's
     // densities against the screen's pixels per metre (the picture's own size without the chunk,
-    // or when its densities give no size that can be drawn).
+    // with a chunk of unit 0, which gives an aspect ratio only, or when its densities give no size
+    // that can be drawn).
     void DrawUsingPixelInformation(vcl::TCanvas& Canvas, POINT Point);
 
     // The image as straight 32-bit colours (blue, green, red, alpha in memory). Pictures with

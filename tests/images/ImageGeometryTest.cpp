@@ -40,6 +40,8 @@ struct PartsCase {
     RECT visible;
 };
 
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.name; }
+
 class ImageStretchParts : public ::testing::TestWithParam<PartsCase> {};
 
 // The pieces cover the visible part; GDI can take each; and each lands where its source pixels

@@ -434,6 +434,19 @@ TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
     }
 }
 
+// A transparency chunk after the image data comes too late for the pixels decoded before it: the
+// picture has none, and the chunk is not written back.
+TEST(PngTransparency, ChunkAfterTheImageDataIsLeftOut) {
+    const Image im = Pixels(2, 8, 2, 1, {10, 20, 30, 40, 50, 60});
+    const Bytes file = PngFile({Ihdr(2, 1, 8, 2), Chunk("IDAT", Zlib({0, 10, 20, 30, 40, 50, 60})),
+                                Chunk("tRNS", {0, 10, 0, 20, 0, 30}), kEnd});
+    TVsPngChunkOwner owner;
+    LoadFromBytes(owner, file);
+    EXPECT_EQ(owner.Chunks().FindChunk<TChunktRNS>(), nullptr);
+    for (const RawChunk& c : SplitChunks(SaveToBytes(owner))) EXPECT_NE(c.type, "tRNS");
+    EXPECT_EQ(DecodePng(SaveToBytes(owner)).samples, im.samples);
+}
+
 // The key of a 2-bit grey image is held in the scale of its 4-bit fields, so it still matches
 // the pixels it matched, before and after a save.
 TEST(PngTransparency, TwoBitGreyKeyFollowsTheFourBitFields) {

@@ -182,6 +182,8 @@ std::vector<MaskedCase> MaskedCases() {
     };
 }
 
+void PrintTo(const MaskedCase& c, std::ostream* os) { *os << c.name; }
+
 class PngDrawMasked : public ::testing::TestWithParam<MaskedCase> {};
 
 // At the picture's size, enlarged and shrunk: every opaque pixel is drawn and every keyed pixel
@@ -326,9 +328,9 @@ TEST(PngDrawPhysicalSize, DrawsAtThePointAtThatSize) {
         ASSERT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSX), 96) << "the expectations below are for 96 dpi";
         ASSERT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSY), 96) << "the expectations below are for 96 dpi";
     }
-    auto pHYs = [](uint32_t ppm) {
+    auto pHYs = [](uint32_t ppm, uint8_t unit = 1) {
         return Chunk("pHYs", Bytes{uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm),
-                                   uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), 1});
+                                   uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), unit});
     };
     const Image grey = Pixels(0, 8, 100, 4, std::vector<uint16_t>(400, 200));
     struct Case {
@@ -339,6 +341,8 @@ TEST(PngDrawPhysicalSize, DrawsAtThePointAtThatSize) {
         {"without the chunk", {}, 100, 4},
         {"3780 pixels per metre", {pHYs(3780)}, 99, 3},
         {"density zero", {pHYs(0)}, 100, 4},
+        // Unit 0: an aspect ratio, no physical size (read as metres, it would draw 3780 times too large).
+        {"unit 0", {pHYs(1, 0)}, 100, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
