@@ -10,6 +10,7 @@
 #include "images/png/uVsPngImageData.h"
 #include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -280,6 +281,11 @@ void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
 
 void TVsPngChunkOwner::LoadChunks(rtl::TStream& Stream) {
     ClearChunks();
+    fLoading = true;
+    const rtl::ScopeExit loaded([this] {
+        fLoading = false;
+        if (TChunkIHDR* header = FindHeader()) header->CompleteGreyRamp();
+    });
     uint8_t signature[8];
     if (Stream.Read(signature, 8) != 8 || std::memcmp(signature, PngSignature, 8) != 0)
         RaiseError<EVsPngSignatureInvalid>(EPngSignatureInvalidText);

@@ -261,20 +261,30 @@ void TChunkIHDR::PrepareImageData() {
             RaisePngOutOfResources();
         });
 
+    ImageData = pixels_.get();
     if (HasPalette) {
         const UINT entries = 1u << bitCount;
-        rtl::UniquePalette palette =
-            IHDRData.ColorType == COLOR_PALETTE
-                ? Halftone(entries)
-                : GreyRamp(fOwner->GammaTable, IHDRData.BitDepth == 16 ? 256u : 1u << IHDRData.BitDepth);
-        if (palette) {
-            ResizePalette(palette.Get(), entries);
-            rtl::PaletteColourTable(palette.Get(), BitmapInfo.bmiColors);
-            ImagePalette = std::move(palette);
-        }
         h.biClrUsed = entries;
+        if (IHDRData.ColorType == COLOR_PALETTE) {
+            rtl::UniquePalette palette = Halftone(entries);
+            if (palette) {
+                ResizePalette(palette.Get(), entries);
+                rtl::PaletteColourTable(palette.Get(), BitmapInfo.bmiColors);
+                ImagePalette = std::move(palette);
+            }
+        } else {
+            // In a load the grey ramp waits until the gamma is known: when the image data begins,
+            // or the load ends without it.
+            fGreyRampPending = true;
+            if (!fOwner->Loading()) CompleteGreyRamp();
+        }
     }
-    ImageData = pixels_.get();
+}
+
+void TChunkIHDR::CompleteGreyRamp() {
+    if (!fGreyRampPending) return;
+    fGreyRampPending = false;
+    SetPalette(GreyRamp(fOwner->GammaTable, 1u << BitCount()));
 }
 
 HDC TChunkIHDR::Context() {
@@ -811,8 +821,7 @@ private:
 
 void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stream, uint32_t size) {
     const uint8_t colorType = header.ColorType(), depth = header.BitDepth();
-    if (header.HasPalette && (colorType == COLOR_GRAYSCALE || colorType == COLOR_GRAYSCALEALPHA))
-        header.SetPalette(GreyRamp(owner.GammaTable, 1u << header.BitCount()));
+    header.CompleteGreyRamp();
     if (!header.ImageData) RaisePngOutOfResources();
 
     const uint32_t width = header.Width(), height = header.Height();

@@ -332,6 +332,11 @@ TEST_P(PngBlank, MakesTheKindWithZeroPixelsAndSavesIt) {
         }
     }
     EXPECT_EQ(png->AlphaScanline(0) != nullptr, c.colorType == 4 || c.colorType == 6);
+    // Grey layouts show every field of the layout, 2-bit images' 4-bit ones too, on a full ramp.
+    if (c.colorType == 0 || c.colorType == 4) {
+        const uint32_t entries = 1u << c.bitCount;
+        for (uint32_t f = 0; f < entries; ++f) ASSERT_EQ(h.BitmapInfo.bmiColors[f].rgbRed, f * 255 / (entries - 1)) << f;
+    }
 
     // An independent decoder reads what it writes; grey images carry no palette chunk.
     const Bytes saved = SaveToBytes(*png);
