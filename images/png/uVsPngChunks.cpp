@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImageData.h"
 #include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
@@ -269,6 +270,8 @@ void TVsPngChunkOwner::ClearChunks() {
     fChunkList.Clear();
     ResetGammaTables();
 }
+
+void TVsPngChunkOwner::BuildGammaTables(uint32_t G) { PngGammaTables(G, GammaTable, InverseGamma); }
 
 void TVsPngChunkOwner::ResetGammaTables() {
     std::memcpy(GammaTable, PngIdentityTable.data(), 256);

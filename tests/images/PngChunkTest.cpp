@@ -11,6 +11,7 @@
 #include <string>
 
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImageData.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
