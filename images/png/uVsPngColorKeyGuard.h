@@ -30,7 +30,7 @@ private:
     uint8_t colorType_, depth_;
     uint16_t bitCount_;
     bool active_ = false;
-    std::optional<TVsPngColourKey> key_;  // set for a grey or RGB key
+    std::optional<TVsPngColorKey> key_;  // set for a grey or RGB key
     uint16_t sample_[3]{};  // the RGB key's samples, red, green, blue
     uint8_t shown_[3]{};    // the key's stored colour: blue, green, red, or the grey's table value
     uint8_t table_[256]{};  // the red of each grey table entry

@@ -66,7 +66,7 @@ void DrawPlain(HDC dc, const TVsRect64& r, const TChunkIHDR& h) {
 // transparency value is 0, a grey or RGB pixel whose samples are the colour key's.
 void KeyPixels(TVsMaskBits& mask, const RECT& from, const TVsPngImage& png, const TChunkIHDR& h) {
     const TChunktRNS& trns = *png.Chunks().FindChunk<TChunktRNS>();
-    std::optional<TVsPngColourKey> key;
+    std::optional<TVsPngColorKey> key;
     if (h.ColorType() != COLOR_PALETTE) key.emplace(h, trns, png.GammaTable);
     for (LONG y = from.top; y < from.bottom; ++y) {
         const uint8_t* row = h.Scanline(y);

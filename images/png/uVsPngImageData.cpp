@@ -81,7 +81,7 @@ bool TChunkIDAT::SaveToStream(rtl::TStream& Stream) {
     // Keyed pixels are written as the key's own samples: the gamma's inverse, or a 16-bit
     // sample's dropped low byte, would otherwise write them as an opaque colour.
     const TChunktRNS* trns = fOwner->fChunkList.FindChunk<TChunktRNS>();
-    std::optional<TVsPngColourKey> key;
+    std::optional<TVsPngColorKey> key;
     if (trns && (colorType == COLOR_RGB || (colorType == COLOR_GRAYSCALE && depth == 16)))
         key.emplace(header, *trns, fOwner->GammaTable);
     auto writeKeySamples = [&](uint8_t* out, uint32_t row, uint32_t colStart, uint32_t colInc, uint32_t count) {

@@ -16,7 +16,7 @@ TVsColorTable PngPaletteColors(const TVsPngChunkOwner& Owner) {
     return colors;
 }
 
-TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
+TVsPngColorKey::TVsPngColorKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
     const uint8_t* v = Key.PaletteValues;
     const bool wide = Header.BitDepth() == 16;
     fBitCount = Header.BitCount();

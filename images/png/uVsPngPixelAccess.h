@@ -50,9 +50,9 @@ inline uint32_t PngPaletteColor(const TVsColorTable& Colors, uint8_t Index) {
 // The transparency chunk's colour key of a grey or RGB image, compared with pixels as the pixel
 // memory holds them: the stored field or bytes, and for 16-bit samples the low bytes too, so that
 // only pixels whose file samples equal the key match.
-class TVsPngColourKey {
+class TVsPngColorKey {
 public:
-    TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable);
+    TVsPngColorKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable);
     // Row and Extra are the image row's pixel memory and extra plane (nullptr unless 16-bit).
     bool Matches(const uint8_t* Row, const uint8_t* Extra, uint32_t X) const {
         if (!fPossible) return false;
@@ -148,5 +148,5 @@ private:
     uint16_t fBitCount;
     uint32_t fGreySpread;  // grey field x this: the grey in blue, green and red
     TVsColorTable fColors;
-    std::optional<TVsPngColourKey> fKey;
+    std::optional<TVsPngColorKey> fKey;
 };

@@ -22,7 +22,7 @@ __attribute__((target("sse2"))) inline void SpreadAlpha(const uint8_t* Alpha, __
 
 // Two 8-byte reads, at the first and the third of four pixels, put two pixels in the low six
 // bytes of each 64-bit half; the second pixel of each half moves up one byte.
-__attribute__((target("sse2"))) inline __m128i FourColours(const uint8_t* p) {
+__attribute__((target("sse2"))) inline __m128i FourColors(const uint8_t* p) {
     const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
     const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
     const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
@@ -40,7 +40,7 @@ __attribute__((target("sse2"))) void PngBgrAlphaToBgraSse2(const uint8_t* Bgr, c
         SpreadAlpha(Alpha + x, alpha);
         for (int k = 0; k < 4; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x) + k,
-                             _mm_or_si128(FourColours(Bgr + size_t(x + 4 * k) * 3), alpha[k]));
+                             _mm_or_si128(FourColors(Bgr + size_t(x + 4 * k) * 3), alpha[k]));
     }
     PngBgrAlphaToBgraPlain(Bgr + size_t(x) * 3, Alpha + x, Out + x, Count - x);
 }
@@ -65,9 +65,9 @@ __attribute__((target("ssse3"))) void PngBgrAlphaToBgraSsse3(const uint8_t* Bgr,
         __m128i alpha[4];
         SpreadAlpha(Alpha + x, alpha);
         for (int k = 0; k < 4; ++k) {
-            const __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bgr + size_t(x + 4 * k) * 3));
+            const __m128i colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bgr + size_t(x + 4 * k) * 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x) + k,
-                             _mm_or_si128(_mm_shuffle_epi8(colours, spread), alpha[k]));
+                             _mm_or_si128(_mm_shuffle_epi8(colors, spread), alpha[k]));
         }
     }
     PngBgrAlphaToBgraPlain(Bgr + size_t(x) * 3, Alpha + x, Out + x, Count - x);

@@ -40,9 +40,9 @@ TEST(ImageMask, MoreBitsThanThePictureLimitsRaise) {
 // target pixel of a keyed source pixel keeps the canvas, every other one has the source's colour,
 // and nothing outside the target rectangle changes.
 TEST(ImageMask, DrawnThroughTheMaskKeyedPixelsLeaveTheTarget) {
-    const uint32_t colours[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x0F1F2F};
+    const uint32_t colors[6] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x0F1F2F};
     pngtest::Surface source(3, 2);
-    for (int i = 0; i < 6; ++i) source.Set(i % 3, i / 3, colours[i]);
+    for (int i = 0; i < 6; ++i) source.Set(i % 3, i / 3, colors[i]);
     TVsMaskBits bits(3, 2, Raise);
     bits.Key(1, 0);
     bits.Key(0, 1);
@@ -64,7 +64,7 @@ TEST(ImageMask, DrawnThroughTheMaskKeyedPixelsLeaveTheTarget) {
                 const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
                 const int sx = (x - to.left) / kx, sy = (y - to.top) / ky;
                 const bool keyed = inside && ((sx == 1 && sy == 0) || (sx == 0 && sy == 1));
-                const uint32_t want = inside && !keyed ? colours[sy * 3 + sx] : pngtest::Surface::Pattern(x, y);
+                const uint32_t want = inside && !keyed ? colors[sy * 3 + sx] : pngtest::Surface::Pattern(x, y);
                 ASSERT_EQ(target.At(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << ", " << y;
             }
     }

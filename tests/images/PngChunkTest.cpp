@@ -303,10 +303,10 @@ TEST(PngImageData, TwoBitGreyKeepsItsShadesThroughASave) {
     const uint8_t* row = owner.Header().Scanline(0);
     EXPECT_EQ(row[0], 0xFA);
     EXPECT_EQ(row[1], 0x50);
-    const RGBQUAD* colours = owner.Header().BitmapInfo.bmiColors;
-    EXPECT_EQ(colours[15].rgbRed, 255);
-    EXPECT_EQ(colours[10].rgbRed, 170);
-    EXPECT_EQ(colours[5].rgbRed, 85);
+    const RGBQUAD* colors = owner.Header().BitmapInfo.bmiColors;
+    EXPECT_EQ(colors[15].rgbRed, 255);
+    EXPECT_EQ(colors[10].rgbRed, 170);
+    EXPECT_EQ(colors[5].rgbRed, 85);
 
     const Image saved = DecodePng(SaveToBytes(owner));
     EXPECT_EQ(saved.depth, 4);
@@ -315,7 +315,7 @@ TEST(PngImageData, TwoBitGreyKeepsItsShadesThroughASave) {
 
 // The transparent colour of a 16-bit image is its samples' high bytes, which is what the pixel
 // memory holds; a colour set on such an image is written as the samples a save writes.
-TEST(PngImageData, SixteenBitTransparentColourUsesTheHighBytes) {
+TEST(PngImageData, SixteenBitTransparentColorUsesTheHighBytes) {
     TVsPngChunkOwner grey;
     LoadFromBytes(grey, PngFile({Ihdr(1, 1, 16, 0), Chunk("tRNS", {0x80, 0x12}), Chunk("IDAT", Zlib({0, 0x80, 0x12})), kEnd}));
     auto* t = grey.Chunks().FindChunk<TChunktRNS>();
@@ -413,7 +413,7 @@ TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
     struct Case {
         Bytes values;
         bool bit;
-        uint32_t colour;
+        uint32_t color;
     } cases[] = {
         {{255, 0, 255}, true, RGB(4, 5, 6)},
         {{0}, true, RGB(1, 2, 3)},
@@ -430,7 +430,7 @@ TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
         const auto* t = owner.Chunks().FindChunk<TChunktRNS>();
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->BitTransparency(), c.bit);
-        EXPECT_EQ(t->TransparentColor(), c.colour);
+        EXPECT_EQ(t->TransparentColor(), c.color);
         for (size_t i = 0; i < 256; ++i) EXPECT_EQ(t->PaletteValues[i], i < c.values.size() ? c.values[i] : 255);
     }
 }

@@ -170,7 +170,7 @@ std::vector<MaskedCase> MaskedCases() {
     // Entry 0 is transparent, entry 1 an opaque entry of the same colour.
     const Bytes palette = {200, 10, 10, 200, 10, 10, 10, 200, 10, 10, 10, 200};
     return {
-        {"PaletteEntryOfTheKeysColour", Blocks(3, 8, {{0}, {1}, {2}, {3}, {1}, {0}, {3}, {2}}, palette, Bytes{0})},
+        {"PaletteEntryOfTheKeysColor", Blocks(3, 8, {{0}, {1}, {2}, {3}, {1}, {0}, {3}, {2}}, palette, Bytes{0})},
         {"SixteenBitGreyOffTheKeyInTheLowByte",
          Blocks(0, 16, {{0x1234}, {0x1235}, {0x12FF}, {0x8000}, {0x1233}, {0x1234}, {0x0034}, {0x1234}}, {},
                 Bytes{0x12, 0x34})},

@@ -65,14 +65,14 @@ struct AssignCase {
 class Bitmap32Assign : public ::testing::TestWithParam<AssignCase> {};
 
 // Colours come through every layout; alpha is 255 unless a 32-bit bitmap defines it.
-TEST_P(Bitmap32Assign, TakesSizeAndColours) {
+TEST_P(Bitmap32Assign, TakesSizeAndColors) {
     const AssignCase& c = GetParam();
     vcl::TBitmap source;
     source.SetPixelFormat(c.format);
     source.SetSize(6, 4);
-    const vcl::TColor colours[] = {vcl::clBlack, vcl::clWhite};
+    const vcl::TColor colors[] = {vcl::clBlack, vcl::clWhite};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) source.Canvas().SetPixel(x, y, colours[(x + y) & 1]);
+        for (int x = 0; x < 6; ++x) source.Canvas().SetPixel(x, y, colors[(x + y) & 1]);
     if (c.format == vcl::pf32bit) {
         for (int y = 0; y < 4; ++y) static_cast<uint32_t*>(source.ScanLine(y))[0] |= 0x40000000u;
         source.SetAlphaFormat(c.alpha);

@@ -79,7 +79,7 @@ Expected ExpectedOf(const Bytes& file) {
     const uint32_t max = wide ? 65535 : (1u << im.depth) - 1;
     auto hi = [&](uint32_t s) { return wide ? s >> 8 : s; };
     // Grey through the grey palette: the sample spread over a byte, then the gamma.
-    auto greyColour = [&](uint32_t s) { return g(wide ? s >> 8 : s * 255 / max); };
+    auto greyColor = [&](uint32_t s) { return g(wide ? s >> 8 : s * 255 / max); };
     auto key16 = [&](int c) { return uint32_t(trns[2 * c]) << 8 | trns[2 * c + 1]; };
 
     Expected e;
@@ -120,7 +120,7 @@ Expected ExpectedOf(const Bytes& file) {
             SourcePixel& p = e.pixels[size_t(y) * im.width + x];
             auto s = [&](int c) -> uint32_t { return im.Sample(x, y, c); };
             switch (im.colorType) {
-                case 0: p.r = p.g = p.b = greyColour(s(0)); break;
+                case 0: p.r = p.g = p.b = greyColor(s(0)); break;
                 case 2:
                 case 6:
                     p.r = g(hi(s(0))), p.g = g(hi(s(1))), p.b = g(hi(s(2)));
