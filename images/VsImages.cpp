@@ -5,8 +5,8 @@
 #include "images/gif/uVsGIFRenderer.h"
 #include "images/uVsGraphicsHelper.h"
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImage.h"
-#include "images/png/uVsPngImageData.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Picture.h"
 
