@@ -42,11 +42,11 @@ struct TVsImageLimits {
     // bytes of 16-bit samples), and of any one bitmap made from them: 512 MiB.
     uint64_t PictureBytes;
     // Bytes of the data one picture keeps beside its pixels (chunks, texts, extension blocks),
-    // all of it together: 4 MiB.
+    // all of it together: 8 MiB, room for colour profiles and metadata.
     uint64_t AncillaryBytes;
 };
 
-inline constexpr TVsImageLimits VsImageLimits{uint64_t(1) << 27, uint64_t(512) << 20, uint64_t(4) << 20};
+inline constexpr TVsImageLimits VsImageLimits{uint64_t(1) << 27, uint64_t(512) << 20, uint64_t(8) << 20};
 static_assert((TVsSize(VsImageLimits.Pixels) * 4).Value() == VsImageLimits.PictureBytes);
 static_assert(VsImageLimits.PictureBytes < (uint64_t(1) << 31), "every size that fits is a 32-bit size_t");
 

@@ -15,6 +15,10 @@
 
 TVsGIFImage* TVsGIFExtensionList::GetImage() const { return FFrame ? FFrame->Image() : nullptr; }
 
+void TVsGIFExtensionList::ListChanged() noexcept {
+    if (TVsGIFImage* image = GetImage()) image->NoteEdit();
+}
+
 TVsGIFExtension* TVsGIFExtensionList::Extensions(int Index) const {
     return static_cast<TVsGIFExtension*>(Items(Index));
 }
@@ -40,7 +44,6 @@ void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
                 delete extension;
                 throw;
             }
-            Add(extension);
         }
         b = ReadByteOrEnd(Stream);
     }
@@ -65,7 +68,7 @@ void TVsGIFExtensionList::Assign(const rtl::TPersistent* Source) {
 
 TVsGIFFrame::TVsGIFFrame(TVsGIFImage* GIFImage) : TVsGIFItem(GIFImage), FColorMap(this), FExtensions(this) {
     FImageDescriptor.Separator = GIFImageSeparator;
-    if (FImage) FImage->Images().Add(this);
+    if (FImage) FImage->Images().Join(this);
 }
 
 TVsGIFFrame::~TVsGIFFrame() {
@@ -79,6 +82,7 @@ TVsGIFFrame::~TVsGIFFrame() {
 }
 
 void TVsGIFFrame::Clear() {
+    NoteEdit();
     FExtensions.Clear();
     FColorMap.Clear();
     FData.reset();
@@ -88,7 +92,12 @@ void TVsGIFFrame::Clear() {
     Dormant();
 }
 
+void TVsGIFFrame::NoteEdit() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrame::DiscardBitmap() noexcept {
+    NoteEdit();
     FBitmap.reset();
     FMask.Reset();
     FNeedMask = true;
@@ -143,6 +152,7 @@ void TVsGIFFrame::Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool 
 bool TVsGIFFrame::Transparent() const noexcept { return FGCE && FGCE->Transparent(); }
 
 void TVsGIFFrame::SetInterlaced(bool Value) noexcept {
+    NoteEdit();
     if (Value)
         FImageDescriptor.PackedFields |= 0x40;
     else
@@ -171,6 +181,7 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         int64_t(ATop) + AHeight > 65535)
         RaiseGIFError(sInvalidImageSize);
     const bool resized = AWidth != Width() || AHeight != Height();
+    NoteEdit();
     FImageDescriptor.Left = uint16_t(ALeft);
     FImageDescriptor.Top = uint16_t(ATop);
     FImageDescriptor.Width = uint16_t(AWidth);
@@ -187,18 +198,21 @@ void TVsGIFFrame::GrowScreen() {
     const int oldWidth = FImage->Width(), oldHeight = FImage->Height();
     const int right = Left() + Width(), bottom = Top() + Height();
     bool warn = false;
+    // The screen covers every other frame already: this frame's edges are all it needs to reach,
+    // without a walk over the frames for each one loaded.
     if (oldWidth < right) {
-        FImage->SetWidth(right);
+        FImage->SetScreenSize(right, FImage->Height());
         warn = oldWidth > 0;
     }
     if (oldHeight < bottom) {
-        FImage->SetHeight(bottom);
+        FImage->SetScreenSize(FImage->Width(), bottom);
         warn = warn || oldHeight > 0;
     }
     if (warn) Warning(gsWarning, sImageExceedsScreen);
 }
 
 void TVsGIFFrame::NewImage() {
+    NoteEdit();
     FData.reset();
     FDataSize = 0;
     const uint32_t size = uint32_t(Width()) * uint32_t(Height());
@@ -220,6 +234,7 @@ void TVsGIFFrame::EnsureImage() {
 
 uint8_t* TVsGIFFrame::Scanline(int Row) {
     EnsureImage();
+    NoteEdit();
     if (Row < 0 || Row >= Height()) RaiseGIFError(sInvalidPixelCoordinates);
     return FData.get() + size_t(Row) * size_t(Width());
 }
@@ -299,7 +314,7 @@ void TVsGIFFrame::SaveToStream(rtl::TStream& Stream) {
     FColorMap.SaveToStream(Stream);
     int bits = FColorMap.BitsPerPixel(), maxColor = FColorMap.Count();
     if (FColorMap.Count() == 0) {
-        bits = FImage ? FImage->BitsPerPixel() : 0;
+        bits = FImage ? FImage->EncodingBitsPerPixel() : 0;
         maxColor = 1 << bits;
     }
     TVsGIFLZWEncoder encoder;

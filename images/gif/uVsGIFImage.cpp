@@ -69,7 +69,12 @@ void UnregisterGIFImage() noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // Frame list and trailer
 
+void TVsGIFFrameList::ListChanged() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
+    const auto bits = FImage->KeepEncodingBits(FImage->BitsPerPixel());
     for (int i = 0; i < Count(); ++i) {
         Items(i)->SaveToStream(Stream);
         FImage->Progress(this, vcl::psRunning, GIFPercent(i + 1, Count()), false, RECT{}, L"Saving");

@@ -11,7 +11,10 @@
 #include "images/gif/uVsGIFColorReduction.h"
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFHeader.h"
+#include "images/gif/uVsGIFLiveness.h"
+#include "images/gif/uVsGIFScreen.h"
 #include "platform/rtl/Handles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Graphics.h"
 
 namespace gr32 {
@@ -55,6 +58,7 @@ class TVsGIFFrameList : public TVsGIFList {
 public:
     explicit TVsGIFFrameList(TVsGIFImage* AImage) noexcept : FImage(AImage) {}
     TVsGIFImage* GetImage() const override { return FImage; }
+    void ListChanged() noexcept override;
     // Every frame's blocks, with a progress call after each frame.
     void SaveToStream(rtl::TStream& Stream) override;
     // Frames up to the trailer, which is left for the trailer to read.
@@ -76,6 +80,8 @@ public:
 
 class TVsGIFImage : public vcl::TGraphic {
     VCL_GRAPHIC_CLASS(TVsGIFImage)
+    friend class TVsGIFFrame;
+    friend class TVsGIFFrameList;
 
 public:
     // Empty and transparent.
@@ -108,6 +114,15 @@ public:
     // The largest of the header's and the frames'.
     int ColorResolution() const;
     int BitsPerPixel() const;
+    // BitsPerPixel, taken once for a whole save of the frames (each frame without a map of its own
+    // is written with it).
+    int EncodingBitsPerPixel() const { return FEncodingBits >= 0 ? FEncodingBits : BitsPerPixel(); }
+    // Holds Bits as the picture's bits per pixel until the scope ends.
+    [[nodiscard]] auto KeepEncodingBits(int Bits) {
+        const int outer = FEncodingBits;
+        FEncodingBits = Bits;
+        return rtl::ScopeExit([this, outer] { FEncodingBits = outer; });
+    }
 
     int BackgroundColorIndex() const noexcept { return FHeader.BackgroundColorIndex(); }
     void SetBackgroundColorIndex(int Value);
@@ -187,6 +202,11 @@ public:
     // True only for the very same object.
     bool Equals(vcl::TGraphic* Graphic) override { return Graphic == this; }
 
+    // The picture's life, which its composition and its running operations hold.
+    const TVsGIFLife& Life() const noexcept { return FLife; }
+    // A change of what the frames show, made through the library.
+    void NoteEdit() noexcept { ++FLife->Edits; }
+
     // Calls OnWarning when it is set; without it, only gsError raises (EVsGIFException with Msg).
     virtual void Warning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Msg);
     using vcl::TGraphic::Changed;
@@ -214,6 +234,7 @@ private:
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);
 
+    TVsGIFLife FLife = std::make_shared<TVsGIFLiveness>();
     bool FAnimate = GIFDefaultAnimate;
     TVsGIFAnimationLoop FAnimateLoop = GIFDefaultAnimateLoop;
     TVsGIFDithering FDithering = GIFDefaultDithering;
@@ -231,4 +252,7 @@ private:
     TVsDitherMode FDitherMode = GIFDefaultDitherMode;
     int FDrawSuspendCount = 0;
     bool FSuspendedAnimation = false;
+    int FEncodingBits = -1;
+    // The screen after the frame GetBitmap32 composed last.
+    TVsGIFComposition FComposition;
 };

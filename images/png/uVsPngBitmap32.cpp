@@ -17,8 +17,8 @@ void GreyAlphaRow(uint32_t* out, const uint8_t* src, const uint8_t* alpha, uint3
     for (uint32_t x = 0; x < w; ++x) out[x] = uint32_t(alpha[x]) << 24 | Grey(src[x]);
 }
 
-void PaletteRow(uint32_t* out, const uint8_t* src, uint16_t bitCount, const TVsPngPaletteColours& colours, uint32_t w) {
-    for (uint32_t x = 0; x < w; ++x) out[x] = colours[PngField(src, x, bitCount)];
+void PaletteRow(uint32_t* out, const uint8_t* src, uint16_t bitCount, const TVsColorTable& colors, uint32_t w) {
+    for (uint32_t x = 0; x < w; ++x) out[x] = PngPaletteColor(colors, PngField(src, x, bitCount));
 }
 
 // Colour type 2 with a colour key: the stored colour, transparent where it is the key.
@@ -62,9 +62,9 @@ void ConvertTransparent(const TVsPngImage& png, const TChunkIHDR& h, RowOf rowOf
             });
             break;
         case COLOR_PALETTE: {
-            const TVsPngPaletteColours colours(png);
+            const TVsColorTable colors = PngPaletteColors(png);
             each([&](uint32_t* out, const uint8_t* src, const uint8_t*, const uint8_t*) {
-                PaletteRow(out, src, h.BitCount(), colours, w);
+                PaletteRow(out, src, h.BitCount(), colors, w);
             });
             break;
         }

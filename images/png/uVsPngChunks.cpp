@@ -8,12 +8,14 @@
 #include <span>
 
 #include "images/png/uVsPngImageData.h"
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
 
 namespace {
 
-// Inflated text beyond this is refused: a few bytes of zTXt must not claim unbounded memory.
-constexpr size_t MaxInflatedTextSize = 4u << 20;
+// Inflated text beyond the ancillary limit is refused: a few bytes of zTXt must not claim
+// unbounded memory.
+constexpr size_t MaxInflatedTextSize = size_t(VsImageLimits.AncillaryBytes);
 
 bool InflateText(const uint8_t* input, size_t size, std::string& output) {
     z_stream zs{};
@@ -253,12 +255,23 @@ void TVsPngChunkOwner::ResetGammaTables() {
 }
 
 void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
+    VsAllocate([&] { LoadChunks(Stream); }, RaisePngOutOfResources);
+}
+
+void TVsPngChunkOwner::LoadChunks(rtl::TStream& Stream) {
     ClearChunks();
     uint8_t signature[8];
     if (Stream.Read(signature, 8) != 8 || std::memcmp(signature, PngSignature, 8) != 0)
         RaiseError<EVsPngSignatureInvalid>(EPngSignatureInvalidText);
 
     bool imageDataRead = false;
+    // What the chunks but the image data keep in memory (their data, and the text read from them)
+    // must fit the picture library's ancillary allowance: each is checked before its data is read.
+    TVsSize ancillary = 0;
+    auto hold = [&](TVsSize bytes) {
+        ancillary = ancillary + bytes;
+        if (!ancillary.Fits(VsImageLimits.AncillaryBytes)) RaisePngOutOfResources();
+    };
     for (uint32_t n = 1;; ++n) {
         uint8_t lengthBytes[4];
         ReadOrEnd(Stream, lengthBytes, 4);
@@ -278,6 +291,7 @@ void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
             continue;
         }
 
+        if (!IsType(type, "IDAT")) hold(length);
         TChunk* chunk = fChunkList.AppendChunk(CreateChunkForType(*this, type));
         if (typeid(*chunk) == typeid(TChunk) && (type[0] & 0x20) == 0)
             RaiseError<EVsPngCriticalChunkUnknown>(EPngCriticalChunkUnknownText);
@@ -291,14 +305,20 @@ void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
             throw;
         }
         if (IsType(type, "IDAT")) imageDataRead = true;
+        if (const auto* text = dynamic_cast<const TChunktEXt*>(chunk))
+            hold(TVsSize(text->Keyword().size()) + text->Text().size());
         if (!ok || IsType(type, "IEND")) break;
     }
     if (!imageDataRead) RaiseError<EVsPngImageDataMissing>(EPngImageDataMissingText);
 }
 
 void TVsPngChunkOwner::SaveChunksToStream(rtl::TStream& Stream) {
-    Stream.WriteBuffer(PngSignature, 8);
-    for (uint32_t i = 0; i < fChunkList.Count(); ++i) fChunkList.Item(i)->SaveToStream(Stream);
+    VsAllocate(
+        [&] {
+            Stream.WriteBuffer(PngSignature, 8);
+            for (uint32_t i = 0; i < fChunkList.Count(); ++i) fChunkList.Item(i)->SaveToStream(Stream);
+        },
+        RaisePngOutOfResources);
 }
 
 // ---- base chunk

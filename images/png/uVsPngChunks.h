@@ -242,13 +242,18 @@ public:
     // Tables for a gamma chunk value G (image gamma x 100000, nonzero).
     void BuildGammaTables(uint32_t G);
 
-    // Replaces the chunks by the PNG read from the stream's position; leaves the stream after the end chunk.
+    // Replaces the chunks by the PNG read from the stream's position; leaves the stream after the
+    // end chunk. The chunks but the image data may hold the picture library's ancillary bytes
+    // (uVsImageLimits.h), no more; memory that cannot be had raises EVsPngOutOfResources.
     void LoadChunksFromStream(rtl::TStream& Stream);
-    // The signature, then every chunk in list order.
+    // The signature, then every chunk in list order; memory that cannot be had raises EVsPngOutOfResources.
     void SaveChunksToStream(rtl::TStream& Stream);
 
     // The picture's canvas follows the header's memory device context (nullptr: none any more).
     virtual void BindCanvas(HDC /*DC*/) {}
+
+private:
+    void LoadChunks(rtl::TStream& Stream);
 };
 
 // Base of all chunk classes; a plain TChunk is a chunk of an unknown type, kept byte for byte.

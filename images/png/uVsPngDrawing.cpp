@@ -128,10 +128,10 @@ void GreySourceRow(uint32_t* out, const uint8_t* src, const uint8_t* alpha, uint
 
 // Palette images: the entry's colour over the target by its transparency value; the fourth byte stays.
 template <class Columns>
-void BlendPaletteRow(uint8_t* t, const uint8_t* src, uint16_t bitCount, const TVsPngPaletteColours& colours,
+void BlendPaletteRow(uint8_t* t, const uint8_t* src, uint16_t bitCount, const TVsColorTable& colors,
                      uint32_t W, Columns column) {
     for (uint32_t x = 0; x < W; ++x, t += 4) {
-        const uint32_t c = colours[PngField(src, column(x), bitCount)];
+        const uint32_t c = PngPaletteColor(colors, PngField(src, column(x), bitCount));
         const uint32_t v = c >> 24;
         t[0] = uint8_t((v * (c & 255) + (255 - v) * t[0] + 255) >> 8);
         t[1] = uint8_t((v * ((c >> 8) & 255) + (255 - v) * t[1] + 255) >> 8);
@@ -144,22 +144,15 @@ void BlendRows(const TVsPngImage& png, const TChunkIHDR& h, uint8_t* target, uin
                Columns column) {
     const bool scaledRows = H != h.Height();
     const bool palette = h.ColorType() != COLOR_RGBALPHA && h.ColorType() != COLOR_GRAYSCALEALPHA;
-    std::optional<TVsPngPaletteColours> colours;
+    const TVsColorTable colors = palette ? PngPaletteColors(png) : TVsColorTable();
     std::vector<uint32_t> source;
-    try {
-        if (palette)
-            colours.emplace(png);
-        else
-            source.resize(W);
-    } catch (const std::bad_alloc&) {
-        RaisePngOutOfResources();
-    }
+    VsAllocate([&] { source.resize(palette ? 0 : W); }, RaisePngOutOfResources);
     for (uint32_t y = 0; y < H; ++y, target += size_t(W) * 4) {
         const int32_t sy = int32_t(scaledRows ? ScaledIndex(y, ratioY, h.Height()) : y);
         const uint8_t* src = h.Scanline(sy);
         const uint8_t* alpha = h.AlphaScanline(sy);
         if (palette) {
-            BlendPaletteRow(target, src, h.BitCount(), *colours, W, column);
+            BlendPaletteRow(target, src, h.BitCount(), colors, W, column);
             continue;
         }
         if (h.ColorType() == COLOR_RGBALPHA)

@@ -851,14 +851,18 @@ void DecodeImage(TChunkIHDR& header, TVsPngChunkOwner& owner, rtl::TStream& stre
 
 // ---- encoding
 
+// Deflates into image-data chunks of maxIdatSize bytes, the last one shorter. The buffer starts at
+// 64 KiB and grows towards a whole chunk only as the output does, so a large chunk size costs
+// no memory that a small picture's data does not fill.
 class ImageDataWriter {
 public:
     ImageDataWriter(rtl::TStream& stream, int level, int32_t maxIdatSize)
-        : stream_(stream), output_(static_cast<size_t>(std::max(maxIdatSize, 1))) {
+        : stream_(stream), chunkSize_(static_cast<size_t>(std::max(maxIdatSize, 1))) {
         if (deflateInit(&zs_, level) != Z_OK) {
             // An out-of-range level must not stop a save: fall back to zlib's default.
             if (deflateInit(&zs_, Z_DEFAULT_COMPRESSION) != Z_OK) RaisePngOutOfResources();
         }
+        output_.resize(std::min<size_t>(chunkSize_, 1u << 16));
         zs_.next_out = output_.data();
         zs_.avail_out = static_cast<uInt>(output_.size());
     }
@@ -871,7 +875,7 @@ public:
         zs_.avail_in = n;
         while (zs_.avail_in > 0) {
             deflate(&zs_, Z_NO_FLUSH);
-            if (zs_.avail_out == 0) Flush();
+            if (zs_.avail_out == 0) Room();
         }
     }
     void Finish() {
@@ -879,7 +883,7 @@ public:
         zs_.avail_in = 0;
         for (;;) {
             const int r = deflate(&zs_, Z_FINISH);
-            if (zs_.avail_out == 0) Flush();
+            if (zs_.avail_out == 0) Room();
             if (r == Z_STREAM_END) break;
             if (r != Z_OK && r != Z_BUF_ERROR) RaisePngOutOfResources();
         }
@@ -887,6 +891,16 @@ public:
     }
 
 private:
+    // The buffer is full: it grows towards a whole chunk, or goes out as one.
+    void Room() {
+        const size_t used = output_.size();
+        if (used == chunkSize_) return Flush();
+        const size_t size = std::min(chunkSize_, 2 * used);
+        if (!TVsSize(size).Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
+        output_.resize(size);
+        zs_.next_out = output_.data() + used;
+        zs_.avail_out = static_cast<uInt>(size - used);
+    }
     void Flush() {
         const uint32_t n = static_cast<uint32_t>(output_.size() - zs_.avail_out);
         uint8_t b[4];
@@ -902,6 +916,7 @@ private:
     }
 
     rtl::TStream& stream_;
+    size_t chunkSize_;
     z_stream zs_{};
     std::vector<uint8_t> output_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "images/png/uVsPngChunks.h"
+#include "images/uVsColorTable.h"
 
 // The field of pixel x in a packed row of 1, 4 or 8 bits per pixel.
 inline uint8_t PngField(const uint8_t* row, uint32_t x, uint16_t bitCount) {
@@ -31,22 +32,16 @@ inline void PngSetField(uint8_t* row, uint32_t x, uint16_t bitCount, uint8_t val
     }
 }
 
-// The colours of a palette image as straight 32-bit values (alpha << 24 | red << 16 | green << 8 |
-// blue), alpha being the transparency chunk's value of the index, read through the palette chunk:
-// an index at or beyond its count (every index when there is none) raises EVsPngUsageError with
-// "There is no such palette entry." when it is looked up.
-class TVsPngPaletteColours {
-public:
-    explicit TVsPngPaletteColours(const TVsPngChunkOwner& Owner);
-    uint32_t operator[](uint32_t Index) const {
-        if (Index >= fCount) RaiseError<EVsPngUsageError>(EPngUsageErrorNoPaletteEntryText);
-        return fColours[Index];
-    }
-
-private:
-    uint32_t fColours[256];
-    uint32_t fCount = 0;
-};
+// The colours of a palette image, alpha being the transparency chunk's value of the index, read
+// through the palette chunk: as many entries as it has (none without one), at most as many as the
+// layout can index.
+TVsColorTable PngPaletteColors(const TVsPngChunkOwner& Owner);
+// Entry Index; one at or beyond the table's count raises EVsPngUsageError with "There is no such
+// palette entry.".
+inline uint32_t PngPaletteColor(const TVsColorTable& Colors, uint8_t Index) {
+    if (Index >= Colors.Count()) RaiseError<EVsPngUsageError>(EPngUsageErrorNoPaletteEntryText);
+    return Colors[Index];
+}
 
 // The transparency chunk's colour key of a grey or RGB image, compared with pixels as the pixel
 // memory holds them: the stored field or bytes, and for 16-bit samples the low bytes too, so that

@@ -5,26 +5,6 @@
 #include "localisation/controls/RQWLinkButton.h"
 #include "localisation/language/RQWMessages.h"
 
-namespace {
-
-constexpr wchar_t kLayerProcedure[] = L"RQW.LayerProcedure";
-
-LRESULT CALLBACK GuardProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto layer = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kLayerProcedure));
-    if (msg == WM_NCDESTROY) RemovePropW(hwnd, kLayerProcedure);
-    if (RQWMessageCarriesAddress(msg)) return 0;
-    return layer ? CallWindowProcW(layer, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-}  // namespace
-
-void GuardAddressMessages(HWND aWindow) {
-    if (!aWindow || GetPropW(aWindow, kLayerProcedure)) return;
-    auto layer = GetWindowLongPtrW(aWindow, GWLP_WNDPROC);
-    SetPropW(aWindow, kLayerProcedure, reinterpret_cast<HANDLE>(layer));
-    SetWindowLongPtrW(aWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GuardProcedure));
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TRQWAwareControl
 
@@ -300,18 +280,12 @@ void TRQWAwareControl<Base>::CMStateChanged(vcl::TMessage& Message) {
 template <class Base>
 void TRQWAwareControl<Base>::WMDestroy(vcl::TMessage& Message) {
     Base::Dispatch(Message);
-    // Posted: the panel may itself be going.
-    if (fWindow && fWindow->HandleAllocated()) PostMessageW(fWindow->Handle(), WM_RQW_CONTROLCHANGED, 0, 0);
+    // Later, from the panel's queue: the panel may itself be going.
+    if (fWindow && !fWindow->IsDestroying()) fWindow->RequestKeyTextRebuild();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // TRQWAwareWinControl
-
-template <class Base>
-void TRQWAwareWinControl<Base>::CreateWnd() {
-    TRQWAwareControl<Base>::CreateWnd();
-    GuardAddressMessages(this->Handle());
-}
 
 template <class Base>
 bool TRQWAwareWinControl<Base>::HotKeyAvailable() {

@@ -147,6 +147,17 @@ void TRQWCustomLangPanel::RebuildKeyText() {
     KeyTextChange(text);
 }
 
+void TRQWCustomLangPanel::RequestKeyTextRebuild() {
+    theRebuildRequested = true;
+    RequestDeferred();
+}
+
+void TRQWCustomLangPanel::DeferredWork() {
+    vcl::TCustomControl::DeferredWork();
+    if (!std::exchange(theRebuildRequested, false)) return;
+    if (!fStateChanging) RebuildKeyText();
+}
+
 void TRQWCustomLangPanel::UpdateLanguage() {
     if (!IsLoading() && OnUpdateLanguage) OnUpdateLanguage(this);
 }

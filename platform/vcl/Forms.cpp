@@ -14,8 +14,6 @@ TScreen* Screen = nullptr;
 
 namespace {
 
-constexpr UINT CM_RELEASE = CM_BASE + 33;
-
 // The monitors' densities; loaded on first use from the host's thread, never from the library's start-up.
 constinit rtl::TDelayedLibrary shcore(L"shcore.dll");
 
@@ -82,7 +80,6 @@ void TForm::Dispatch(TMessage& Message) {
         {WM_SETFOCUS, &TForm::WMSetFocus},
         {CM_DIALOGKEY, &TForm::CMDialogKey},
         {CM_VISIBLECHANGED, &TForm::CMVisibleChanged},
-        {CM_RELEASE, &TForm::CMRelease},
         {WM_DPICHANGED_MESSAGE, &TForm::WMDpiChanged},
     };
     if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
@@ -328,10 +325,15 @@ void TForm::CloseModal() {
 }
 
 void TForm::Release() {
-    if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+    if (!HandleAllocated()) return;
+    releasing_ = true;
+    RequestDeferred();
 }
 
-void TForm::CMRelease(TMessage&) { delete this; }
+void TForm::DeferredWork() {
+    TWinControl::DeferredWork();
+    if (releasing_) delete this;
+}
 
 TModalResult TForm::ShowModal() {
     if (Visible() || modal_ || !Enabled())

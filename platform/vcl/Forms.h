@@ -35,8 +35,6 @@ using TCloseEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TCloseAction& Ac
 using TCloseQueryEvent = rtl::TMethod<void(rtl::TPersistent* Sender, bool& CanClose)>;
 using TMonitorDpiChangedEvent = rtl::TMethod<void(rtl::TPersistent* Sender, int OldDPI, int NewDPI)>;
 
-constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
-
 struct TMonitor {
     HMONITOR Handle = nullptr;
     RECT BoundsRect{};
@@ -105,6 +103,7 @@ protected:
     // The window moved to a density: WParam's words are the new horizontal and vertical density,
     // LParam the suggested window rectangle, which the form takes.
     void WMDpiChanged(TMessage& Message);
+    void DeferredWork() override;
 
 private:
     friend class TModalScope;
@@ -113,7 +112,6 @@ private:
     void WMSetFocus(TMessage& Message);
     void CMDialogKey(TMessage& Message);
     void CMVisibleChanged(TMessage& Message);
-    void CMRelease(TMessage& Message);
     void CloseModal();
     void PlaceForShow();
 
@@ -124,6 +122,7 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool showingNow_ = false;
+    bool releasing_ = false;
 };
 
 // A modal loop's scope: disables the other windows of the thread (the host's among them) while it lives,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -381,20 +382,22 @@ TEST(PngImageData, WrittenRowsUseTheFilterSet) {
     }
 }
 
-// Image-data chunks are written MaxIdatSize bytes long, except the last.
+// Image-data chunks are written MaxIdatSize bytes long, except the last; a chunk size far beyond
+// the data gives one chunk of it all.
 TEST(PngImageData, WrittenChunksAreMaxIdatSizeLong) {
     const Image ref = RandomImage(0, 8, 500, 300, 21);  // noise: about 150000 compressed bytes
     TVsPngChunkOwner owner;
     LoadFromBytes(owner, EncodePng(ref));
-    for (int32_t max : {65535, 100000}) {
+    for (int32_t max : {65535, 100000, INT32_MAX}) {
         SCOPED_TRACE(max);
         owner.fMaxIdatSize = max;
         const Bytes saved = SaveToBytes(owner);
         const std::vector<size_t> sizes = IdatSizes(saved);
-        ASSERT_GE(sizes.size(), 2u);
+        size_t total = 0;
+        for (size_t size : sizes) total += size;
+        EXPECT_GT(total, 131070u);
+        ASSERT_EQ(sizes.size(), (total + size_t(max) - 1) / size_t(max));
         for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], size_t(max));
-        EXPECT_GT(sizes.back(), 0u);
-        EXPECT_LE(sizes.back(), size_t(max));
         EXPECT_EQ(DecodePng(saved).samples, ref.samples);
     }
 }

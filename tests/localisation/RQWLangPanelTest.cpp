@@ -240,7 +240,7 @@ TEST_F(RQWLangPanelTest, ManagerMessagesReachTheHandlers) {
     Aware(L"a", L"<F2> Edit   ");
     journal.clear();
     manager->UpdateLanguage();
-    SendMessageW(panel->Handle(), WM_RQW_ACTIVECONTROLCHANGED, 0, 0);
+    panel->Perform(WM_RQW_ACTIVECONTROLCHANGED, 0, 0);
     EXPECT_EQ(journal, (std::vector<std::wstring>{L"OnUpdateLanguage", L"OnControlChange", L"a keytext",
                                                   L"OnKeyTextChange '<F2> Edit   '"}));
 }
