@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WindowRegistry.h"
@@ -148,7 +149,7 @@ void TControl::CMHitTest(TMessage& Message) {
 
 void TControl::WMCancelMode(TMessage& Message) {
     if (MouseCapture()) SetMouseCapture(false);
-    ControlState &= ~(csLButtonDown | csClicked);
+    press_.Cancel();
     DefaultHandler(Message);
 }
 
@@ -162,14 +163,15 @@ void TControl::WMMouse(TMessage& Message) {
     auto down = [&](TMouseButton button) {
         if (button == mbLeft) {
             if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
-            if (ControlStyle & csClickEvents) ControlState |= csClicked;
+            if (ControlStyle & csClickEvents) press_.Begin(TPress::pkMouse);
         }
         if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, x, y);
     };
     auto up = [&](TMouseButton button) {
-        bool clicked = button == mbLeft && (ControlState & csClicked);
+        bool clicked = false;
         if (button == mbLeft) {
-            ControlState &= ~csClicked;
+            // Without csClickEvents the press, if any, is the control's own.
+            clicked = (ControlStyle & csClickEvents) && press_.Release(TPress::pkMouse);
             if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
         }
         if (clicked) {
@@ -432,32 +434,6 @@ void TControl::ScaleForPPI(int NewPPI) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// TControlCanvas
-
-void TControlCanvas::CreateHandle() {
-    window_ = control_.NearestWindow();
-    windowDc_ = GetDC(window_);
-    if (!windowDc_) throw rtl::EOutOfResources(L"Out of system resources");
-    saved_ = SaveDC(windowDc_);
-    if (window_ && !dynamic_cast<TWinControl*>(&control_)) {
-        // A windowless control draws in its parent's window, within its own bounds.
-        POINT o = control_.OriginInWindow();
-        SetViewportOrgEx(windowDc_, o.x, o.y, nullptr);
-        IntersectClipRect(windowDc_, 0, 0, control_.Width(), control_.Height());
-    }
-    SetHandle(windowDc_);
-}
-
-void TControlCanvas::FreeContext() noexcept {
-    if (!windowDc_) return;
-    SetHandle(nullptr);
-    RestoreDC(windowDc_, saved_);
-    ReleaseDC(window_, windowDc_);
-    windowDc_ = nullptr;
-    window_ = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // TWinControl
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
@@ -671,14 +647,11 @@ void TWinControl::WMCaptureChanged(TMessage& Message) {
 void TWinControl::WMPaint(TMessage& Message) {
     // WParam carries a context when a parent paints into a buffer or a window is printed.
     TPaintDC paint(handle_, reinterpret_cast<HDC>(Message.WParam));
-    int saved = SaveDC(paint.Get());
-    try {
+    {
+        const int saved = SaveDC(paint.Get());
+        rtl::ScopeExit restore([&] { RestoreDC(paint.Get(), saved); });
         PaintWindow(paint.Get());
-    } catch (...) {
-        RestoreDC(paint.Get(), saved);
-        throw;
     }
-    RestoreDC(paint.Get(), saved);
     PaintControls(paint.Get(), nullptr);
     Message.Result = 0;
 }
@@ -695,19 +668,14 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
         RECT r = c->BoundsRect();
         if (!RectVisible(DC, &r)) continue;
-        int saved = SaveDC(DC);
+        const int saved = SaveDC(DC);
+        rtl::ScopeExit restore([&] { RestoreDC(DC, saved); });
         // The child paints in its own coordinates, clipped to its bounds.
         POINT org;
         GetViewportOrgEx(DC, &org);
         SetViewportOrgEx(DC, org.x + c->left_, org.y + c->top_, nullptr);
         IntersectClipRect(DC, 0, 0, c->width_, c->height_);
-        try {
-            c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-        } catch (...) {
-            RestoreDC(DC, saved);
-            throw;
-        }
-        RestoreDC(DC, saved);
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     }
 }
 
@@ -786,6 +754,7 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     // and anchoring them to the new size as well would move them twice.
     if (alignLevel_ > 0) return;
     ControlState |= csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
     for (TControl* c : std::vector<TControl*>(controls_)) {
         if (c->align_ != alNone) continue;
         int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
@@ -799,7 +768,6 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
         }
         c->SetBounds(l, t, w, h);
     }
-    ControlState &= ~csAligning;
 }
 
 void TWinControl::EnableAlign() {
@@ -810,13 +778,8 @@ void TWinControl::Realign() {
     if (alignLevel_ > 0 || (ControlState & csAligning)) return;
     RECT r = ClientRect();
     ControlState |= csAligning;
-    try {
-        AlignControls(nullptr, r);
-    } catch (...) {
-        ControlState &= ~csAligning;
-        throw;
-    }
-    ControlState &= ~csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
+    AlignControls(nullptr, r);
 }
 
 void TWinControl::AlignControls(TControl*, RECT& Rect) {
@@ -840,14 +803,12 @@ void TWinControl::AlignControls(TControl*, RECT& Rect) {
 void TWinControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
     DisableAlign();
-    try {
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
         for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(M, D);
         TControl::ChangeScale(M, D);
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
 }
 
 // Child lists, z-order and tab order ----------------------------------------------------------------------
@@ -1196,7 +1157,7 @@ void TWinControl::CMDeferred(TMessage& Message) {
 // ---------------------------------------------------------------------------------------------------------
 // TGraphicControl and TCustomControl
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
 void TGraphicControl::Dispatch(TMessage& Message) {
     static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
@@ -1210,21 +1171,11 @@ void TGraphicControl::WMPaint(TMessage& Message) {
     Paint();
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);
     Paint();
-}
-
-void TCustomControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TCustomControl> map[] = {{WM_DESTROY, &TCustomControl::WMDestroy}};
-    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
-}
-
-void TCustomControl::WMDestroy(TMessage& Message) {
-    canvas_.FreeContext();
-    TWinControl::Dispatch(Message);
 }
 
 }  // namespace vcl

@@ -106,6 +106,10 @@ protected:
     // The window moved to a density: WParam's words are the new horizontal and vertical density,
     // LParam the suggested window rectangle, which the form takes.
     void WMDpiChanged(TMessage& Message);
+    // Scales the controls and fonts to NewPPI and moves the window to Bounds with one SetWindowPos.
+    void ApplyDensity(int NewPPI, const RECT& Bounds);
+    // The window rectangle a density change suggests: the message's, else the form's scaled in place.
+    RECT SuggestedBounds(const TMessage& Message, int NewPPI) const;
     void DeferredWork() override;
 
 private:
@@ -117,6 +121,8 @@ private:
     void CMVisibleChanged(TMessage& Message);
     void CloseModal();
     void PlaceForShow();
+    // The controls and the form's own font scaled by M / D; the window keeps its size.
+    void ScaleContents(int M, int D);
     // The modal loop's scope ends now: the other windows are enabled again.
     void EndModal() noexcept;
     void CancelCapture();
