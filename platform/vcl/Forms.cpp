@@ -50,8 +50,6 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     if (!WindowsOrphaned()) UnregisterControlClasses();
-    shcore.Free();
-    FreeGraphicsLibraries();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {
