@@ -3,8 +3,8 @@
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImage.h"
-#include "images/png/uVsPngImageData.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Picture.h"
 

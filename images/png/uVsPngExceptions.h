@@ -87,3 +87,7 @@ template <class E>
 [[noreturn]] void RaiseError(std::wstring_view Text) {
     throw E(std::wstring(Text));
 }
+
+// The PNG units' one answer to memory they cannot have: a size beyond the picture library's limits,
+// an allocation that failed, a bitmap or device context the system would not make.
+[[noreturn]] inline void RaisePngOutOfResources() { RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText); }

@@ -406,7 +406,7 @@ void TVsPngImage::Resize(int32_t CX, int32_t CY) {
 
 void TVsPngImage::ClearAlphaWhereKeyed(const TChunktRNS& Key) {
     TChunkIHDR& h = Header();
-    const TVsPngColourKey key(h, Key, GammaTable);
+    const TVsPngColorKey key(h, Key, GammaTable);
     const uint32_t w = h.Width(), hgt = h.Height();
     GdiFlush();
     for (uint32_t y = 0; y < hgt; ++y) {

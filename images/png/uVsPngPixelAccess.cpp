@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
-TVsPngPaletteColours::TVsPngPaletteColours(const TVsPngChunkOwner& Owner) {
+TVsColorTable PngPaletteColors(const TVsPngChunkOwner& Owner) {
     const TChunkIHDR& header = Owner.Header();
     const TChunkPLTE* plte = Owner.Chunks().FindChunk<TChunkPLTE>();
     const TChunktRNS* trns = Owner.Chunks().FindChunk<TChunktRNS>();
     const uint32_t entries = 1u << std::min<uint16_t>(header.BitCount(), 8);
-    fCount = plte && plte->Count() > 0 ? std::min(uint32_t(plte->Count()), entries) : 0;
-    for (uint32_t i = 0; i < fCount; ++i) {
+    const uint32_t count = plte && plte->Count() > 0 ? std::min(uint32_t(plte->Count()), entries) : 0;
+    TVsColorTable colors;
+    for (uint32_t i = 0; i < count; ++i) {
         const RGBQUAD q = plte->Item(int32_t(i));
-        const uint32_t alpha = trns ? trns->PaletteValues[i] : 255;
-        fColours[i] = alpha << 24 | uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+        colors.Add(TVsColorTable::Color(q.rgbRed, q.rgbGreen, q.rgbBlue, trns ? trns->PaletteValues[i] : 255));
     }
+    return colors;
 }
 
-TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
+TVsPngColorKey::TVsPngColorKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
     const uint8_t* v = Key.PaletteValues;
     const bool wide = Header.BitDepth() == 16;
     fBitCount = Header.BitCount();
@@ -38,4 +39,13 @@ TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key
             break;
         default: break;
     }
+}
+
+TVsPngRowConverter::TVsPngRowConverter(const TVsPngChunkOwner& Owner)
+    : fHeader(Owner.Header()), fBitCount(fHeader.BitCount()) {
+    fGreySpread = (fBitCount == 1 ? 255u : fBitCount == 4 ? 17u : 1u) * 0x010101u;
+    if (fHeader.ColorType() == COLOR_PALETTE) fColors = PngPaletteColors(Owner);
+    const TChunktRNS* trns = Owner.Chunks().FindChunk<TChunktRNS>();
+    if (trns && (fHeader.ColorType() == COLOR_RGB || fHeader.ColorType() == COLOR_GRAYSCALE))
+        fKey.emplace(fHeader, *trns, Owner.GammaTable);
 }

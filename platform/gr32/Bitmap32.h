@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vcl {
 class TBitmap;
@@ -20,6 +21,13 @@ using PColor32 = TColor32*;
 // target by their alpha (straight alpha: colour and alpha of the source over the target's).
 enum TDrawMode { dmOpaque, dmBlend };
 
+// The bitmap's one answer to pixels it cannot hold: a size beyond the picture library's limits, or
+// an allocation that failed. Its message names the size.
+class EBitmap32OutOfMemory : public rtl::EOutOfResources {
+public:
+    using EOutOfResources::EOutOfResources;
+};
+
 class TBitmap32 : public rtl::TPersistent {
 public:
     TBitmap32() = default;
@@ -31,7 +39,8 @@ public:
     bool Empty() const noexcept { return width_ == 0 || height_ == 0; }
 
     // A new size gets all pixels 0; the same size keeps them unless ClearBuffer. Negative sizes
-    // count as 0; a size whose pixels cannot be held raises rtl::EOutOfResources and changes nothing.
+    // count as 0; a size beyond the picture library's limits (uVsImageLimits.h), or one whose
+    // pixels cannot be had, raises EBitmap32OutOfMemory and changes nothing.
     void SetSize(int NewWidth, int NewHeight, bool ClearBuffer = false);
     // Pixel (X, Y), which must lie inside the bitmap; row Y continues with X + 1 to the row's end.
     PColor32 GetPixelPtr(int X, int Y) noexcept { return bits_.data() + (size_t(Y) * size_t(width_) + size_t(X)); }
