@@ -5,26 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/rtl/SysUtils.h"
-
-void AppendXmlEscaped(std::wstring& aOut, std::wstring_view aText) {
-    for (wchar_t c : aText) {
-        if (const std::string_view entity = XmlEntity(c); !entity.empty())
-            aOut.append(entity.begin(), entity.end());
-        else
-            aOut += c;
-    }
-}
-
-void TPlanLines::EndLine() {
-    lines_.Add(line_);
-    line_.clear();
-}
-
-void TPlanLines::CutBack(TMark aMark) {
-    while (lines_.Count() > aMark) lines_.Delete(lines_.Count() - 1);
-    line_.clear();
-}
 
 namespace {
 
@@ -63,13 +43,10 @@ void TPlanBytes::Put(std::wstring_view aText) {
             // come out as the system writes them.
             const wchar_t* run = p;
             while (p < end && *p >= 0x80) ++p;
+            // It cannot fail: any UTF-16 converts (a lone surrogate as U+FFFD), and three bytes a unit
+            // are room for all of it.
             const int count = static_cast<int>(p - run);
-            const int bytes = WideCharToMultiByte(CP_UTF8, 0, run, count, out, count * 3, nullptr, nullptr);
-            if (bytes <= 0) {
-                if (!error_) error_ = std::make_exception_ptr(rtl::EOSError(L"WideCharToMultiByte", GetLastError()));
-                continue;
-            }
-            out += bytes;
+            out += WideCharToMultiByte(CP_UTF8, 0, run, count, out, count * 3, nullptr, nullptr);
         }
         used_ += static_cast<size_t>(out - start);
         aText.remove_prefix(n);

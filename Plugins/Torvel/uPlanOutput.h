@@ -1,7 +1,7 @@
 #pragma once
-// Where the cutting-plan writer puts its document: the lines of a string list, or the file's
-// UTF-8 bytes. Both take the same pieces (markup, plain text, escaped host text, line ends), and
-// both can be cut back to a mark, so that a sheet that fails leaves nothing behind.
+// Where the cutting-plan writer puts its document: the file's UTF-8 bytes. The writer gives it
+// pieces (markup, plain text, escaped host text, line ends) and can cut it back to a mark, so that
+// a sheet that fails leaves nothing behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/rtl/Classes.h"
-#include "platform/rtl/StringList.h"
 
 // The entity that stands for c in element text, or empty; quotes and apostrophes stay as they are.
 constexpr std::string_view XmlEntity(wchar_t c) noexcept {
@@ -22,26 +21,6 @@ constexpr std::string_view XmlEntity(wchar_t c) noexcept {
     default: return {};
     }
 }
-
-void AppendXmlEscaped(std::wstring& aOut, std::wstring_view aText);
-
-// One entry of the list a line.
-class TPlanLines {
-public:
-    using TMark = int;
-
-    explicit TPlanLines(rtl::TStringList& aLines) : lines_(aLines) {}
-    void Markup(std::string_view aAscii) { line_.append(aAscii.begin(), aAscii.end()); }
-    void Text(std::wstring_view aText) { line_ += aText; }
-    void Escaped(std::wstring_view aText) { AppendXmlEscaped(line_, aText); }
-    void EndLine();
-    TMark Mark() const noexcept { return lines_.Count(); }
-    void CutBack(TMark aMark);
-
-private:
-    rtl::TStringList& lines_;
-    std::wstring line_;
-};
 
 // The bytes the table reads: a byte-order mark, then UTF-8 with CR LF after every line. They
 // gather in a buffer of fixed size that goes to the file whenever it is full, so a plan of any
@@ -63,7 +42,7 @@ public:
     TMark Mark() const noexcept { return written_ + static_cast<TMark>(used_); }
     // Bytes past the mark that already went to the file are cut from it.
     void CutBack(TMark aMark);
-    // Writes what is left; raises the first error of the file or of the conversion.
+    // Writes what is left; raises the first error of the file.
     void Finish();
 
     static constexpr size_t kCapacity = 256 * 1024;

@@ -64,50 +64,26 @@ struct TEscaped {
 
 // The pieces of a line: markup, plain text and escaped host texts. Markup is a literal, so its
 // length is known here rather than counted at run time.
-template <typename TOutput, size_t N>
-void Put(TOutput& aOut, const char (&aMarkup)[N]) {
+template <size_t N>
+void Put(TPlanBytes& aOut, const char (&aMarkup)[N]) {
     aOut.Markup(std::string_view(aMarkup, N - 1));
 }
-template <typename TOutput>
-void Put(TOutput& aOut, std::wstring_view aText) {
+void Put(TPlanBytes& aOut, std::wstring_view aText) {
     aOut.Text(aText);
 }
-template <typename TOutput>
-void Put(TOutput& aOut, TEscaped aText) {
+void Put(TPlanBytes& aOut, TEscaped aText) {
     aOut.Escaped(aText.Text);
 }
 
-template <typename TOutput, typename... TParts>
-void Line(TOutput& aOut, const TParts&... aParts) {
+template <typename... TParts>
+void Line(TPlanBytes& aOut, const TParts&... aParts) {
     (Put(aOut, aParts), ...);
     aOut.EndLine();
 }
 
 }  // namespace
 
-std::wstring TTorvelPlugin::FormatLength(int32_t aValue) const {
-    return std::wstring(TLengthText(aValue, theFormatSettings.DecimalSeparator));
-}
-
-std::wstring TTorvelPlugin::XmlEscape(std::wstring_view aText) {
-    std::wstring out;
-    out.reserve(aText.size());
-    AppendXmlEscaped(out, aText);
-    return out;
-}
-
-void TTorvelPlugin::BuildDocument(ISolution* aSolution, rtl::TStringList& aLines) {
-    TPlanLines out(aLines);
-    WriteDocument(aSolution, out);
-}
-
-void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, rtl::TStringList& aLines) {
-    TPlanLines out(aLines);
-    WriteSheetTo(aSheet, aNumber, out);
-}
-
-template <typename TOutput>
-void TTorvelPlugin::WriteDocument(ISolution* aSolution, TOutput& aOut) {
+void TTorvelPlugin::WriteDocument(ISolution* aSolution, TPlanBytes& aOut) {
     Line(aOut, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     Line(aOut, "<Optymalizacja>");
     Line(aOut, "  <Numer></Numer>");
@@ -124,9 +100,9 @@ void TTorvelPlugin::WriteDocument(ISolution* aSolution, TOutput& aOut) {
             device && ReadText(device.Get(), &IDevice::GetName, L"GetName").View() != theName)
             continue;
 
-        const typename TOutput::TMark mark = aOut.Mark();
+        const TPlanBytes::TMark mark = aOut.Mark();
         try {
-            WriteSheetTo(sheet.Get(), number, aOut);
+            WriteSheet(sheet.Get(), number, aOut);
             rtl::OleCheck(sheet->SetPlotted(1), L"SetPlotted");
             ++number;
         } catch (const std::exception& e) {
@@ -139,8 +115,7 @@ void TTorvelPlugin::WriteDocument(ISolution* aSolution, TOutput& aOut) {
     Line(aOut, "</Optymalizacja>");
 }
 
-template <typename TOutput>
-void TTorvelPlugin::WriteSheetTo(ISolutionSheet* aSheet, int32_t aNumber, TOutput& aOut) {
+void TTorvelPlugin::WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, TPlanBytes& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     int32_t x = 0, y = 0, left = 0, bottom = 0, right = 0, top = 0;
     rtl::OleCheck(aSheet->GetDimensions(&x, &y, &left, &bottom, &right, &top), L"GetDimensions");
@@ -181,8 +156,7 @@ void TTorvelPlugin::WriteSheetTo(ISolutionSheet* aSheet, int32_t aNumber, TOutpu
     Line(aOut, "  </Tafla>");
 }
 
-template <typename TOutput>
-void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TOutput& aOut) {
+void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TPlanBytes& aOut) {
     auto format = ReadIntf(aPane, &ISolutionFormat::GetFormat, L"GetFormat");
     const int32_t x = Read(aPane, &ISolutionFormat::GetX, L"GetX");
     const int32_t y = Read(aPane, &ISolutionFormat::GetY, L"GetY");
@@ -217,8 +191,7 @@ void TTorvelPlugin::WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TO
     Line(aOut, "      </Szyba>");
 }
 
-template <typename TOutput>
-void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, TOutput& aOut) {
+void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, TPlanBytes& aOut) {
     const int32_t x = Read(aWaste, &ISolutionWaste::GetX, L"GetX");
     const int32_t y = Read(aWaste, &ISolutionWaste::GetY, L"GetY");
     const int32_t width = Read(aWaste, &ISolutionWaste::GetWidth, L"GetWidth");
@@ -230,9 +203,8 @@ void TTorvelPlugin::WriteWaste(ISolutionSheet* aSheet, ISolutionWaste* aWaste, T
     Line(aOut, "      </Odpad>");
 }
 
-template <typename TOutput>
 void TTorvelPlugin::WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int32_t aWidth, int32_t aHeight,
-                             TOutput& aOut) {
+                             TPlanBytes& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     const TCorner a = Transformed(aSheet, aX, aY);
     const TCorner b = Transformed(aSheet, Wrap(int64_t{aX} + aWidth), Wrap(int64_t{aY} + aHeight));
@@ -242,8 +214,7 @@ void TTorvelPlugin::WriteBox(ISolutionSheet* aSheet, int32_t aX, int32_t aY, int
     Line(aOut, "        <Y>", Length(Wrap(std::llabs(int64_t{b.Y} - a.Y))), "</Y>");
 }
 
-template <typename TOutput>
-void TTorvelPlugin::WriteCut(ISolutionCut* aCut, TOutput& aOut) {
+void TTorvelPlugin::WriteCut(ISolutionCut* aCut, TPlanBytes& aOut) {
     const auto Length = [this](int32_t aValue) { return TLengthText(aValue, theFormatSettings.DecimalSeparator); };
     if (Read(aCut, &ISolutionCut::GetCurved, L"GetCurved"))
         throw rtl::Exception(

@@ -25,18 +25,25 @@ void TVsGIFColorMap::Reserve(size_t Count) {
     FColorMap.reserve(std::min<size_t>(MaxColors, std::max<size_t>(16, Count + 31)));
 }
 
+void TVsGIFColorMap::Edited() const noexcept {
+    if (TVsGIFImage* image = OwnerImage()) image->NoteEdit();
+}
+
 void TVsGIFColorMap::Replace(std::vector<TVsGIFColor> Entries, bool Optimized) {
+    Edited();
     FColorMap = std::move(Entries);
     FOptimized = Optimized;
 }
 
 void TVsGIFColorMap::Clear() noexcept {
+    Edited();
     FColorMap.clear();
     FOptimized = false;
 }
 
 int TVsGIFColorMap::Add(vcl::TColor Color) {
     if (Count() >= MaxColors) RaiseGIFError(sColorTableOverflow);
+    Edited();
     Reserve(FColorMap.size() + 1);
     FColorMap.push_back(Color2RGB(Color));
     FOptimized = false;
@@ -63,6 +70,7 @@ int TVsGIFColorMap::IndexOf(vcl::TColor Color) const noexcept {
 
 void TVsGIFColorMap::Delete(int Index) {
     if (Index < 0 || Index >= Count()) RaiseGIFError(sInvalidColorIndex);
+    Edited();
     FColorMap.erase(FColorMap.begin() + Index);
     FOptimized = false;
     Changed();
@@ -79,6 +87,7 @@ vcl::TColor TVsGIFColorMap::GetColor(int Index) {
 
 void TVsGIFColorMap::SetColor(int Index, vcl::TColor Value) {
     if (Index < 0 || Index >= Count()) RaiseGIFError(sInvalidColorIndex);
+    Edited();
     FColorMap[size_t(Index)] = Color2RGB(Value);
     Changed();
 }
@@ -92,6 +101,7 @@ void TVsGIFColorMap::ImportColorMap(const TVsGIFColor* Map, int ACount) {
     Clear();
     if (ACount <= 0) return;
     ACount = std::min(ACount, int(MaxColors));
+    Edited();
     Reserve(size_t(ACount));
     FColorMap.assign(Map, Map + ACount);
     Changed();
@@ -102,6 +112,7 @@ void TVsGIFColorMap::ImportColorTable(const void* Pal, int ACount) {
     if (ACount <= 0) return;
     ACount = std::min(ACount, int(MaxColors));
     const auto* quad = static_cast<const RGBQUAD*>(Pal);
+    Edited();
     Reserve(size_t(ACount));
     for (int i = 0; i < ACount; ++i) FColorMap.push_back({quad[i].rgbRed, quad[i].rgbGreen, quad[i].rgbBlue});
     Changed();
@@ -179,6 +190,7 @@ bool TVsGIFColorMap::Optimize() {
     }
     RemapPixels(map);
     entries.resize(size_t(used));
+    Edited();
     FColorMap = std::move(entries);
     Changed();
     return true;
@@ -237,6 +249,8 @@ bool TVsGIFGlobalColorMap::Optimize() {
 void TVsGIFGlobalColorMap::Changed() {
     if (TVsGIFImage* image = Image()) image->SetPalette(nullptr);
 }
+
+TVsGIFImage* TVsGIFLocalColorMap::OwnerImage() const noexcept { return FFrame ? FFrame->Image() : nullptr; }
 
 void TVsGIFLocalColorMap::Warning(TVsGIFSeverity Severity, std::wstring_view Message) {
     GIFWarning(FFrame ? FFrame->Image() : nullptr, this, Severity, Message);

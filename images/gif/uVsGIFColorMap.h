@@ -79,6 +79,10 @@ public:
     int BitsPerPixel() const noexcept;
 
 protected:
+    // The picture whose frames the map colours; none for a map on its own.
+    virtual TVsGIFImage* OwnerImage() const noexcept = 0;
+    // Tells the owner that the entries changed (and may have moved).
+    void Edited() const noexcept;
     void Replace(std::vector<TVsGIFColor> Entries, bool Optimized);
     // Room for at least Count entries (at least 16, 31 beyond the need, never beyond 256).
     void Reserve(size_t Count);
@@ -96,6 +100,9 @@ public:
     bool Optimize() override;
     void Changed() override;
 
+protected:
+    TVsGIFImage* OwnerImage() const noexcept override { return Image(); }
+
 private:
     TVsGIFImage* Image() const noexcept;
     TVsGIFHeader* FHeader;
@@ -108,6 +115,9 @@ public:
     void CountColorUsage(std::vector<TVsGIFColorUsage>& Usage) override;
     void RemapPixels(const TVsGIFColorRemap& Map) override;
     void Changed() override;
+
+protected:
+    TVsGIFImage* OwnerImage() const noexcept override;
 
 private:
     TVsGIFFrame* FFrame;

@@ -53,7 +53,7 @@ TVsGIFAppExtensionRegistry::TVsGIFAppExtensionRegistry() {
 
 TVsGIFExtension::TVsGIFExtension(TVsGIFFrame* AFrame)
     : TVsGIFItem(AFrame ? AFrame->Image() : nullptr), FFrame(AFrame) {
-    if (FFrame) FFrame->Extensions().Add(this);
+    if (FFrame) FFrame->Extensions().Join(this);
 }
 
 TVsGIFExtension::~TVsGIFExtension() {
@@ -146,7 +146,17 @@ TVsGIFColorMap* TVsGIFGraphicControlExtension::ActiveMap() const noexcept {
     return FFrame ? &FFrame->ActiveColorMap() : nullptr;
 }
 
+void TVsGIFGraphicControlExtension::NoteEdit() const noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
+void TVsGIFGraphicControlExtension::StoreTransparentColorIndex(uint8_t Value) noexcept {
+    NoteEdit();
+    FGCExtension.TransparentColorIndex = Value;
+}
+
 void TVsGIFGraphicControlExtension::SetTransparent(bool Value) {
+    NoteEdit();
     if (Value) {
         FGCExtension.PackedFields |= 0x01;
         SetTransparentColorIndex(FGCExtension.TransparentColorIndex);
@@ -156,6 +166,7 @@ void TVsGIFGraphicControlExtension::SetTransparent(bool Value) {
 }
 
 void TVsGIFGraphicControlExtension::SetTransparentColorIndex(int Value) {
+    NoteEdit();
     TVsGIFColorMap* map = ActiveMap();
     if (map && map->Count() > 0 && Value >= map->Count()) {
         if (Value == map->Count() && map->Count() < TVsGIFColorMap::MaxColors) {
@@ -189,6 +200,7 @@ void TVsGIFGraphicControlExtension::SetUserInput(bool Value) noexcept {
 }
 
 void TVsGIFGraphicControlExtension::SetDisposal(int Value) noexcept {
+    NoteEdit();
     FGCExtension.PackedFields = uint8_t((FGCExtension.PackedFields & 0xE3) | ((Value & 7) << 2));
 }
 
@@ -199,6 +211,7 @@ void TVsGIFGraphicControlExtension::SaveToStream(rtl::TStream& Stream) {
 
 void TVsGIFGraphicControlExtension::LoadFromStream(rtl::TStream& Stream) {
     TVsGIFExtension::LoadFromStream(Stream);
+    NoteEdit();
     if (Stream.Read(&FGCExtension, sizeof(FGCExtension)) < int32_t(sizeof(FGCExtension)))
         Warning(gsWarning, sPrematureEndOfData);
 }

@@ -102,7 +102,7 @@ public:
     // anything beyond warns and stores 0.
     void SetTransparentColorIndex(int Value);
     // Stores the index as it is (remapping of a map's entries).
-    void StoreTransparentColorIndex(uint8_t Value) noexcept { FGCExtension.TransparentColorIndex = Value; }
+    void StoreTransparentColorIndex(uint8_t Value) noexcept;
     vcl::TColor TransparentColor() const;
     void SetTransparentColor(vcl::TColor Value);
     uint16_t Delay() const noexcept { return FGCExtension.DelayTime; }
@@ -116,6 +116,8 @@ public:
 
 private:
     TVsGIFColorMap* ActiveMap() const noexcept;
+    // Tells the picture that what its frames show changed.
+    void NoteEdit() const noexcept;
     TVsGIFGCExtensionRec FGCExtension{4, 0, 0, 0, 0};
 };
 

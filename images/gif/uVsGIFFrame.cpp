@@ -15,6 +15,10 @@
 
 TVsGIFImage* TVsGIFExtensionList::GetImage() const { return FFrame ? FFrame->Image() : nullptr; }
 
+void TVsGIFExtensionList::ListChanged() noexcept {
+    if (TVsGIFImage* image = GetImage()) image->NoteEdit();
+}
+
 TVsGIFExtension* TVsGIFExtensionList::Extensions(int Index) const {
     return static_cast<TVsGIFExtension*>(Items(Index));
 }
@@ -40,7 +44,6 @@ void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
                 delete extension;
                 throw;
             }
-            Add(extension);
         }
         b = ReadByteOrEnd(Stream);
     }
@@ -65,7 +68,7 @@ void TVsGIFExtensionList::Assign(const rtl::TPersistent* Source) {
 
 TVsGIFFrame::TVsGIFFrame(TVsGIFImage* GIFImage) : TVsGIFItem(GIFImage), FColorMap(this), FExtensions(this) {
     FImageDescriptor.Separator = GIFImageSeparator;
-    if (FImage) FImage->Images().Add(this);
+    if (FImage) FImage->Images().Join(this);
 }
 
 TVsGIFFrame::~TVsGIFFrame() {
@@ -74,21 +77,27 @@ TVsGIFFrame::~TVsGIFFrame() {
         FImage->StopDraw();
         FImage->Images().Remove(this);
     }
+    SetIndices(nullptr, 0);
     FExtensions.Clear();
     FGCE = nullptr;
 }
 
 void TVsGIFFrame::Clear() {
+    NoteEdit();
     FExtensions.Clear();
     FColorMap.Clear();
-    FData.reset();
-    FDataSize = 0;
+    SetIndices(nullptr, 0);
     SetBounds(0, 0, 0, 0);
     FGCE = nullptr;
     Dormant();
 }
 
+void TVsGIFFrame::NoteEdit() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrame::DiscardBitmap() noexcept {
+    NoteEdit();
     FBitmap.reset();
     FMask.Reset();
     FNeedMask = true;
@@ -143,6 +152,7 @@ void TVsGIFFrame::Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool 
 bool TVsGIFFrame::Transparent() const noexcept { return FGCE && FGCE->Transparent(); }
 
 void TVsGIFFrame::SetInterlaced(bool Value) noexcept {
+    NoteEdit();
     if (Value)
         FImageDescriptor.PackedFields |= 0x40;
     else
@@ -171,13 +181,18 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         int64_t(ATop) + AHeight > 65535)
         RaiseGIFError(sInvalidImageSize);
     const bool resized = AWidth != Width() || AHeight != Height();
+    // The new indices are had first: a size they cannot have leaves the frame as it was.
+    const uint64_t size = uint64_t(AWidth) * uint64_t(AHeight);
+    std::unique_ptr<uint8_t[]> data = resized && size > 0 ? NewIndices(size) : nullptr;
+    NoteEdit();
     FImageDescriptor.Left = uint16_t(ALeft);
     FImageDescriptor.Top = uint16_t(ATop);
     FImageDescriptor.Width = uint16_t(AWidth);
     FImageDescriptor.Height = uint16_t(AHeight);
     if (resized) {
         DiscardBitmap();
-        NewImage();
+        SetIndices(std::move(data), uint32_t(size));
+        FillImage();
     }
     GrowScreen();
 }
@@ -187,25 +202,41 @@ void TVsGIFFrame::GrowScreen() {
     const int oldWidth = FImage->Width(), oldHeight = FImage->Height();
     const int right = Left() + Width(), bottom = Top() + Height();
     bool warn = false;
+    // The screen covers every other frame already: this frame's edges are all it needs to reach,
+    // without a walk over the frames for each one loaded.
     if (oldWidth < right) {
-        FImage->SetWidth(right);
+        FImage->SetScreenSize(right, FImage->Height());
         warn = oldWidth > 0;
     }
     if (oldHeight < bottom) {
-        FImage->SetHeight(bottom);
+        FImage->SetScreenSize(FImage->Width(), bottom);
         warn = warn || oldHeight > 0;
     }
     if (warn) Warning(gsWarning, sImageExceedsScreen);
 }
 
-void TVsGIFFrame::NewImage() {
-    FData.reset();
-    FDataSize = 0;
-    const uint32_t size = uint32_t(Width()) * uint32_t(Height());
-    if (size > 0) {
-        FData = std::make_unique<uint8_t[]>(size);
-        FDataSize = size;
+std::unique_ptr<uint8_t[]> TVsGIFFrame::NewIndices(uint64_t Size) {
+    CheckGIFSize(Size, VsImageLimits.Pixels);
+    if (FImage) FImage->TakePixels(Size);
+    try {
+        return GIFAllocate([Size] { return std::unique_ptr<uint8_t[]>(new uint8_t[size_t(Size)]); });
+    } catch (...) {
+        if (FImage) FImage->GivePixels(Size);
+        throw;
     }
+}
+
+void TVsGIFFrame::SetIndices(std::unique_ptr<uint8_t[]> Data, uint32_t Size) noexcept {
+    NoteEdit();
+    if (FImage) FImage->GivePixels(FDataSize);
+    FData = std::move(Data);
+    FDataSize = FData ? Size : 0;
+}
+
+void TVsGIFFrame::NewImage() {
+    SetIndices(nullptr, 0);
+    const uint64_t size = uint64_t(Width()) * uint64_t(Height());
+    if (size > 0) SetIndices(NewIndices(size), uint32_t(size));
     FillImage();
 }
 
@@ -220,6 +251,7 @@ void TVsGIFFrame::EnsureImage() {
 
 uint8_t* TVsGIFFrame::Scanline(int Row) {
     EnsureImage();
+    NoteEdit();
     if (Row < 0 || Row >= Height()) RaiseGIFError(sInvalidPixelCoordinates);
     return FData.get() + size_t(Row) * size_t(Width());
 }
@@ -247,10 +279,9 @@ void TVsGIFFrame::Assign(const rtl::TPersistent* Source) {
     if (const auto* frame = dynamic_cast<const TVsGIFFrame*>(Source)) {
         Clear();
         if (frame->Empty()) return;
-        FImageDescriptor = frame->FImageDescriptor;
-        FDataSize = frame->FDataSize;
-        FData = std::make_unique<uint8_t[]>(FDataSize);
+        SetIndices(NewIndices(frame->FDataSize), frame->FDataSize);
         std::memcpy(FData.get(), frame->FData.get(), FDataSize);
+        FImageDescriptor = frame->FImageDescriptor;
         // A frame that used the picture's map carries its own copy.
         FColorMap.Assign(&frame->ActiveColorMap());
         FExtensions.Assign(&frame->FExtensions);
@@ -299,7 +330,7 @@ void TVsGIFFrame::SaveToStream(rtl::TStream& Stream) {
     FColorMap.SaveToStream(Stream);
     int bits = FColorMap.BitsPerPixel(), maxColor = FColorMap.Count();
     if (FColorMap.Count() == 0) {
-        bits = FImage ? FImage->BitsPerPixel() : 0;
+        bits = FImage ? FImage->EncodingBitsPerPixel() : 0;
         maxColor = 1 << bits;
     }
     TVsGIFLZWEncoder encoder;

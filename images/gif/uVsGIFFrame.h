@@ -24,6 +24,7 @@ class TVsGIFExtensionList : public TVsGIFList {
 public:
     explicit TVsGIFExtensionList(TVsGIFFrame* AFrame) noexcept : FFrame(AFrame) {}
     TVsGIFImage* GetImage() const override;
+    void ListChanged() noexcept override;
     // The extensions up to the next image separator or trailer; the stream is left on that byte.
     void LoadFromStream(rtl::TStream& Stream) override;
     // A copy through a stream: the source list written, then read back for this list's frame.
@@ -88,12 +89,17 @@ public:
     // Whether a graphic control extension makes the frame transparent.
     bool Transparent() const noexcept;
 
-    // The indices, Width × Height bytes, row by row (null when there are none).
+    // The indices, Width × Height bytes, row by row (null when there are none). The writable form
+    // counts as a change of the indices.
     const uint8_t* Data() const noexcept { return FData.get(); }
-    uint8_t* Data() noexcept { return FData.get(); }
+    uint8_t* Data() noexcept {
+        NoteEdit();
+        return FData.get();
+    }
     uint32_t DataSize() const noexcept { return FDataSize; }
     bool Empty() const noexcept { return !FData || FDataSize == 0 || Width() == 0 || Height() == 0; }
-    // A new buffer of Width × Height indices, each the transparent index or 0.
+    // A new buffer of Width × Height indices, each the transparent index or 0; EVsGIFOutOfMemory
+    // beyond the picture library's limits or the picture's budget.
     void NewImage();
     // Pixel access makes the buffer first when there is none ("Image is empty" for a size of 0);
     // outside the frame raises "Invalid pixel coordinates".
@@ -133,8 +139,14 @@ public:
     // A transparent frame shrinks to the rectangle of its other pixels; one with none left keeps
     // a single transparent pixel, or, in an animation and without delay, is cleared.
     void Crop();
+    // The same, in a picture of FrameCount frames as its caller counts them (frames it is about to
+    // free left out).
+    void Crop(int FrameCount);
     // Pixels that show what Previous shows beneath them become transparent.
     void Merge(TVsGIFFrame* Previous);
+    // The same, with the transparent index of the first other transparent frame without a map of
+    // its own given (-1: none), as a caller that walks every frame keeps it.
+    void Merge(TVsGIFFrame* Previous, int SharedTransparentIndex);
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
@@ -143,11 +155,18 @@ private:
     vcl::TBitmap* GetBitmap();
     // Drops the bitmap and the mask; the mask is built again with the next rendering.
     void DiscardBitmap() noexcept;
+    // Size bytes for indices, uninitialised: within the limits of a frame and the picture's budget,
+    // else EVsGIFOutOfMemory.
+    std::unique_ptr<uint8_t[]> NewIndices(uint64_t Size);
+    // The frame's indices replaced (and the old ones given back to the picture's budget).
+    void SetIndices(std::unique_ptr<uint8_t[]> Data, uint32_t Size) noexcept;
     void FillImage() noexcept;
     void EnsureImage();
     // The logical screen grows to cover the frame; a screen that had a size warns.
     void GrowScreen();
     void Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const wchar_t* Msg);
+    // Tells the picture that what the frame shows changed.
+    void NoteEdit() noexcept;
     void AssignFromBitmap(const vcl::TBitmap& Source);
     void AssignFromGraphic(const vcl::TGraphic& Source);
     // Pixels whose mask byte is not 0 become transparent, through a colour added to the local map.

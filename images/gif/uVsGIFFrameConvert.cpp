@@ -182,7 +182,9 @@ void TVsGIFFrame::ApplyMask(const std::vector<uint8_t>& Mask) {
     gce.SetTransparent(true);
 }
 
-void TVsGIFFrame::Crop() {
+void TVsGIFFrame::Crop() { Crop(FImage ? FImage->Images().Count() : 1); }
+
+void TVsGIFFrame::Crop(int FrameCount) {
     if (Empty() || !Transparent()) return;
     const uint8_t t = FGCE->TransparentColorIndex();
     const int width = Width(), height = Height();
@@ -195,8 +197,7 @@ void TVsGIFFrame::Crop() {
     int left = 0;
     while (left < width && !columnUsed(left)) ++left;
     if (left == width) {
-        const int frames = FImage ? FImage->Images().Count() : 1;
-        if (frames == 1 || FGCE->Delay() != 0) {
+        if (FrameCount == 1 || FGCE->Delay() != 0) {
             SetBounds(0, 0, 1, 1);
             FData[0] = t;
         } else {
@@ -217,12 +218,11 @@ void TVsGIFFrame::Crop() {
     while (!rowUsed(bottom)) --bottom;
     const int w = right - left + 1, h = bottom - top + 1;
     if (w == width && h == height) return;
-    auto data = std::make_unique<uint8_t[]>(size_t(w) * size_t(h));
+    std::unique_ptr<uint8_t[]> data = NewIndices(uint64_t(w) * uint64_t(h));
     for (int y = 0; y < h; ++y)
         std::memcpy(data.get() + size_t(y) * size_t(w), FData.get() + size_t(top + y) * size_t(width) + size_t(left),
                     size_t(w));
-    FData = std::move(data);
-    FDataSize = uint32_t(w) * uint32_t(h);
+    SetIndices(std::move(data), uint32_t(w) * uint32_t(h));
     FImageDescriptor.Left = uint16_t(Left() + left);
     FImageDescriptor.Top = uint16_t(Top() + top);
     FImageDescriptor.Width = uint16_t(w);
@@ -231,6 +231,17 @@ void TVsGIFFrame::Crop() {
 }
 
 void TVsGIFFrame::Merge(TVsGIFFrame* Previous) {
+    int shared = -1;
+    if (FImage)
+        for (int i = 0; i < FImage->Images().Count() && shared < 0; ++i) {
+            const TVsGIFFrame* other = FImage->Images().Frames(i);
+            if (other != this && other->Transparent() && other->FColorMap.Count() == 0)
+                shared = other->FGCE->TransparentColorIndex();
+        }
+    Merge(Previous, shared);
+}
+
+void TVsGIFFrame::Merge(TVsGIFFrame* Previous, int SharedTransparentIndex) {
     if (!Previous || Previous == this || Empty() || Previous->Empty()) return;
     if (const TVsGIFGraphicControlExtension* g = Previous->FGCE)
         if (g->Disposal() == dmBackground || g->Disposal() == dmPrevious) return;
@@ -254,12 +265,7 @@ void TVsGIFFrame::Merge(TVsGIFFrame* Previous) {
     };
     bool chosen = false;
     auto choose = [&] {
-        if (FColorMap.Count() == 0 && FImage)
-            for (int i = 0; i < FImage->Images().Count() && t < 0; ++i) {
-                const TVsGIFFrame* other = FImage->Images().Frames(i);
-                if (other != this && other->Transparent() && other->FColorMap.Count() == 0)
-                    t = other->FGCE->TransparentColorIndex();
-            }
+        if (FColorMap.Count() == 0) t = SharedTransparentIndex;
         if (t < 0) t = (FColorMap.Count() > 0 ? static_cast<TVsGIFColorMap&>(FColorMap) : map).Add(GIFTransparentPlaceholderColor);
         chosen = true;
     };

@@ -9,6 +9,7 @@
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFScreen.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Palette.h"
 
@@ -161,7 +162,7 @@ vcl::TBitmap* TVsGIFFrame::GetBitmap() {
 RECT TVsGIFFrame::ScaleRect(const RECT& DestRect) const {
     const int screenWidth = FImage ? FImage->Width() : Width();
     const int screenHeight = FImage ? FImage->Height() : Height();
-    const int64_t w = DestRect.right - DestRect.left, h = DestRect.bottom - DestRect.top;
+    const int64_t w = int64_t(DestRect.right) - DestRect.left, h = int64_t(DestRect.bottom) - DestRect.top;
     if (screenWidth <= 0 || screenHeight <= 0) return DestRect;
     return RECT{LONG(DestRect.left + MulDivRound(Left(), w, screenWidth)),
                 LONG(DestRect.top + MulDivRound(Top(), h, screenHeight)),
@@ -204,13 +205,10 @@ void TVsGIFFrame::StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTr
 
 namespace {
 
-// The 32-bit value of every index: premultiplied, 0 for the transparent index, black beyond the palette.
-std::array<uint32_t, 256> PixelValues(HPALETTE palette, int transparent) {
-    RGBQUAD table[256] = {};
-    rtl::PaletteColourTable(palette, table);
-    std::array<uint32_t, 256> values;
-    for (int i = 0; i < 256; ++i)
-        values[size_t(i)] = i == transparent ? 0 : 0xFF000000u | std::bit_cast<uint32_t>(table[i]);
+// The 32-bit value of every index on its own: the active colour map's colours, 0 for the transparent index.
+TVsColorTable PixelValues(const TVsGIFFrame& frame) {
+    TVsColorTable values = GIFFrameColours(frame);
+    if (frame.Transparent()) values.Set(frame.GraphicControlExtension()->TransparentColorIndex(), 0);
     return values;
 }
 
@@ -218,10 +216,10 @@ std::array<uint32_t, 256> PixelValues(HPALETTE palette, int transparent) {
 
 bool TVsGIFFrame::GetBitmap32(vcl::TBitmap& aBitmap) {
     if (Empty()) return false;
+    const auto values = PixelValues(*this);
     if (int64_t(Width()) * Height() > GIFLargeBitmapThreshold) aBitmap.SetPixelFormat(vcl::pf1bit);
     aBitmap.SetSize(Width(), Height());
     aBitmap.SetPixelFormat(vcl::pf32bit);
-    const auto values = PixelValues(Palette(), Transparent() ? FGCE->TransparentColorIndex() : -1);
     for (int y = 0; y < Height(); ++y) {
         auto* out = static_cast<uint32_t*>(aBitmap.ScanLine(y));
         const uint8_t* src = FData.get() + size_t(y) * size_t(Width());
@@ -232,8 +230,8 @@ bool TVsGIFFrame::GetBitmap32(vcl::TBitmap& aBitmap) {
 
 bool TVsGIFFrame::GetBitmap32(gr32::TBitmap32& aBitmap) {
     if (Empty()) return false;
+    const auto values = PixelValues(*this);
     aBitmap.SetSize(Width(), Height());
-    const auto values = PixelValues(Palette(), Transparent() ? FGCE->TransparentColorIndex() : -1);
     for (int y = 0; y < Height(); ++y) {
         gr32::PColor32 out = aBitmap.GetPixelPtr(0, y);
         const uint8_t* src = FData.get() + size_t(y) * size_t(Width());

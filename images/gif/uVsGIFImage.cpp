@@ -69,7 +69,12 @@ void UnregisterGIFImage() noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // Frame list and trailer
 
+void TVsGIFFrameList::ListChanged() noexcept {
+    if (FImage) FImage->NoteEdit();
+}
+
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
+    const auto bits = FImage->KeepEncodingBits(FImage->BitsPerPixel());
     for (int i = 0; i < Count(); ++i) {
         Items(i)->SaveToStream(Stream);
         FImage->Progress(this, vcl::psRunning, GIFPercent(i + 1, Count()), false, RECT{}, L"Saving");
@@ -122,6 +127,11 @@ void TVsGIFImage::ClearFrames() {
     FHeader.SetHeight(0);
     FHeader.Prepare();
     SetPalette(nullptr);
+}
+
+void TVsGIFImage::TakePixels(uint64_t Bytes) {
+    CheckGIFSize(TVsSize(FPixelBytes) + Bytes, FPixelBudget);
+    FPixelBytes += Bytes;
 }
 
 void TVsGIFImage::Clear() {
@@ -340,11 +350,11 @@ vcl::TBitmap* TVsGIFImage::GetBitmap() {
     if (first.Width() == Width() && first.Height() == Height() && !first.Transparent()) {
         bitmap->Assign(first.Bitmap());
     } else {
-        if (int64_t(Width()) * Height() * 4 > INT32_MAX) RaiseGIFError(sScreenTooLarge);
+        GIFCheckScreen(Width(), Height());
         try {
             bitmap->SetSize(Width(), Height());
         } catch (const rtl::EOutOfResources&) {
-            RaiseGIFError(sScreenTooLarge);
+            RaiseGIFOutOfMemory();
         }
         if (vcl::TBitmap* own = first.Bitmap()) bitmap->SetPalette(rtl::CopyPalette(own->Palette()).Release());
         const RECT all{0, 0, Width(), Height()};
@@ -426,6 +436,9 @@ void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
     ClearFrames();
     const int64_t start = Stream.Position();
+    FPixelBudget = std::min(VsImageLimits.PictureBytes,
+                            (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte).Value());
+    const auto budget = rtl::ScopeExit([this] { FPixelBudget = VsImageLimits.PictureBytes; });
     try {
         FHeader.LoadFromStream(Stream);
         FImages.LoadFromStream(Stream);

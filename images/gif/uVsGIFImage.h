@@ -4,6 +4,7 @@
 // composed frame by frame into 32-bit bitmaps, and exchanged through the clipboard.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +12,10 @@
 #include "images/gif/uVsGIFColorReduction.h"
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFHeader.h"
+#include "images/gif/uVsGIFLiveness.h"
+#include "images/gif/uVsGIFScreen.h"
 #include "platform/rtl/Handles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Graphics.h"
 
 namespace gr32 {
@@ -41,6 +45,11 @@ inline constexpr TVsDitherMode GIFDefaultDitherMode = dmFloydSteinberg;
 inline constexpr int GIFDefaultAnimationSpeed = 100;
 // Pictures stored with their owner's form data are optimised first.
 inline constexpr bool GIFOptimizeOnStore = false;
+// What the frames' indices may take: all frames of a picture together at most the limits record's
+// PictureBytes, and while a stream loads at most this many for every byte of it (a 12-bit code stands
+// for at most 4096 pixels, so no file comes near it by its own data). Each frame loaded is also kept
+// to what its own image data can decode to (DecodeImageData).
+inline constexpr uint64_t GIFPixelsPerFileByte = 2731;
 
 // The clipboard format "Vs GIF Image" (0 until the image units have started).
 uint16_t CF_GIF() noexcept;
@@ -55,6 +64,7 @@ class TVsGIFFrameList : public TVsGIFList {
 public:
     explicit TVsGIFFrameList(TVsGIFImage* AImage) noexcept : FImage(AImage) {}
     TVsGIFImage* GetImage() const override { return FImage; }
+    void ListChanged() noexcept override;
     // Every frame's blocks, with a progress call after each frame.
     void SaveToStream(rtl::TStream& Stream) override;
     // Frames up to the trailer, which is left for the trailer to read.
@@ -76,6 +86,8 @@ public:
 
 class TVsGIFImage : public vcl::TGraphic {
     VCL_GRAPHIC_CLASS(TVsGIFImage)
+    friend class TVsGIFFrame;
+    friend class TVsGIFFrameList;
 
 public:
     // Empty and transparent.
@@ -108,6 +120,15 @@ public:
     // The largest of the header's and the frames'.
     int ColorResolution() const;
     int BitsPerPixel() const;
+    // BitsPerPixel, taken once for a whole save of the frames (each frame without a map of its own
+    // is written with it).
+    int EncodingBitsPerPixel() const { return FEncodingBits >= 0 ? FEncodingBits : BitsPerPixel(); }
+    // Holds Bits as the picture's bits per pixel until the scope ends.
+    [[nodiscard]] auto KeepEncodingBits(int Bits) {
+        const int outer = FEncodingBits;
+        FEncodingBits = Bits;
+        return rtl::ScopeExit([this, outer] { FEncodingBits = outer; });
+    }
 
     int BackgroundColorIndex() const noexcept { return FHeader.BackgroundColorIndex(); }
     void SetBackgroundColorIndex(int Value);
@@ -187,6 +208,11 @@ public:
     // True only for the very same object.
     bool Equals(vcl::TGraphic* Graphic) override { return Graphic == this; }
 
+    // The picture's life, which its composition and its running operations hold.
+    const TVsGIFLife& Life() const noexcept { return FLife; }
+    // A change of what the frames show, made through the library.
+    void NoteEdit() noexcept { ++FLife->Edits; }
+
     // Calls OnWarning when it is set; without it, only gsError raises (EVsGIFException with Msg).
     virtual void Warning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Msg);
     using vcl::TGraphic::Changed;
@@ -214,6 +240,7 @@ private:
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);
 
+    TVsGIFLife FLife = std::make_shared<TVsGIFLiveness>();
     bool FAnimate = GIFDefaultAnimate;
     TVsGIFAnimationLoop FAnimateLoop = GIFDefaultAnimateLoop;
     TVsGIFDithering FDithering = GIFDefaultDithering;
@@ -231,4 +258,12 @@ private:
     TVsDitherMode FDitherMode = GIFDefaultDitherMode;
     int FDrawSuspendCount = 0;
     bool FSuspendedAnimation = false;
+    int FEncodingBits = -1;
+    // The bytes of indices the frames hold together, and what they may hold (see GIFPixelsPerFileByte).
+    void TakePixels(uint64_t Bytes);
+    void GivePixels(uint64_t Bytes) noexcept { FPixelBytes -= std::min(Bytes, FPixelBytes); }
+    uint64_t FPixelBytes = 0;
+    uint64_t FPixelBudget = VsImageLimits.PictureBytes;
+    // The screen after the frame GetBitmap32 composed last.
+    TVsGIFComposition FComposition;
 };

@@ -39,27 +39,47 @@ int TVsGIFList::Add(TVsGIFItem* Item) {
     const int at = IndexOf(Item);
     if (at >= 0) return at;
     FItems.push_back(Item);
+    ListChanged();
     return Count() - 1;
+}
+
+void TVsGIFList::Join(TVsGIFItem* Item) {
+    FItems.push_back(Item);
+    ListChanged();
+}
+
+void TVsGIFList::Free(TVsGIFItem* Item) noexcept {
+    TVsGIFItem* const outer = FLeaving;
+    FLeaving = Item;
+    delete Item;
+    FLeaving = outer;
 }
 
 void TVsGIFList::Clear() noexcept {
     // Taken out first, so that each item's own Remove finds an empty list instead of scanning the rest.
     std::vector<TVsGIFItem*> items;
     items.swap(FItems);
-    for (TVsGIFItem* item : items) delete item;
+    if (!items.empty()) ListChanged();
+    for (TVsGIFItem* item : items) Free(item);
 }
 
 void TVsGIFList::Delete(int Index) {
     CheckIndex(Index, Count());
     TVsGIFItem* item = FItems[size_t(Index)];
     FItems.erase(FItems.begin() + Index);
-    delete item;
+    ListChanged();
+    Free(item);
 }
 
 int TVsGIFList::Remove(TVsGIFItem* Item) noexcept {
-    const int at = IndexOf(Item);
-    if (at >= 0) FItems.erase(FItems.begin() + at);
-    return at;
+    if (Item == FLeaving) return -1;
+    const auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+    if (it == FItems.rend()) return -1;
+    const auto at = std::next(it).base();
+    const int index = static_cast<int>(at - FItems.begin());
+    FItems.erase(at);
+    ListChanged();
+    return index;
 }
 
 TVsGIFItem* TVsGIFList::Items(int Index) const {
@@ -70,12 +90,14 @@ TVsGIFItem* TVsGIFList::Items(int Index) const {
 void TVsGIFList::SetItems(int Index, TVsGIFItem* Item) {
     CheckIndex(Index, Count());
     FItems[size_t(Index)] = Item;
+    ListChanged();
 }
 
 void TVsGIFList::Exchange(int Index1, int Index2) {
     CheckIndex(Index1, Count());
     CheckIndex(Index2, Count());
     std::swap(FItems[size_t(Index1)], FItems[size_t(Index2)]);
+    ListChanged();
 }
 
 int TVsGIFList::IndexOf(const TVsGIFItem* Item) const noexcept {
@@ -86,6 +108,7 @@ int TVsGIFList::IndexOf(const TVsGIFItem* Item) const noexcept {
 void TVsGIFList::Insert(int Index, TVsGIFItem* Item) {
     CheckIndex(Index, Count() + 1);
     FItems.insert(FItems.begin() + Index, Item);
+    ListChanged();
 }
 
 void TVsGIFList::Move(int CurIndex, int NewIndex) {
@@ -95,6 +118,7 @@ void TVsGIFList::Move(int CurIndex, int NewIndex) {
     TVsGIFItem* item = FItems[size_t(CurIndex)];
     FItems.erase(FItems.begin() + CurIndex);
     FItems.insert(FItems.begin() + NewIndex, item);
+    ListChanged();
 }
 
 void TVsGIFList::CheckIndex(int Index, int Limit) const {

@@ -44,14 +44,22 @@ public:
 
     virtual void Warning(TVsGIFSeverity Severity, std::wstring_view Message) const;
     virtual TVsGIFImage* GetImage() const = 0;
+    // After every change of which items the list holds or of their order.
+    virtual void ListChanged() noexcept {}
     virtual void SaveToStream(rtl::TStream& Stream);
     virtual void LoadFromStream(rtl::TStream& Stream) = 0;
 
     // An item already in the list keeps its place; the result is its index.
     int Add(TVsGIFItem* Item);
+    // An item made for the list joins it at its end; it cannot be in it yet, so nothing is searched.
+    void Join(TVsGIFItem* Item);
     void Clear() noexcept;
     void Delete(int Index);
-    // The item's former index (-1 when absent); the item is not freed.
+    // Frees every item for which Doomed answers true, in one pass over the list.
+    template <class P>
+    void DeleteIf(P&& Doomed);
+    // The item's former index (-1 when absent); the item is not freed. Searched from the end, where
+    // items mostly leave.
     int Remove(TVsGIFItem* Item) noexcept;
     // Index errors raise the platform list's error.
     TVsGIFItem* Items(int Index) const;
@@ -67,5 +75,23 @@ public:
 
 private:
     void CheckIndex(int Index, int Limit) const;
+    // Frees an item already taken out of the list: its own Remove finds nothing to search for.
+    void Free(TVsGIFItem* Item) noexcept;
     std::vector<TVsGIFItem*> FItems;
+    TVsGIFItem* FLeaving = nullptr;
 };
+
+template <class P>
+void TVsGIFList::DeleteIf(P&& Doomed) {
+    std::vector<TVsGIFItem*> doomed;
+    size_t kept = 0;
+    for (TVsGIFItem* item : FItems) {
+        if (Doomed(item))
+            doomed.push_back(item);
+        else
+            FItems[kept++] = item;
+    }
+    FItems.resize(kept);
+    if (!doomed.empty()) ListChanged();
+    for (TVsGIFItem* item : doomed) Free(item);
+}

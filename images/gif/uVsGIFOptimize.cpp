@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
@@ -235,14 +236,17 @@ void TVsGIFImage::OptimizeColorMap() {
 namespace {
 
 // The steps of Optimize over one picture's frames, each with a progress call after every frame
-// (or pair of frames) it goes through.
+// (or pair of frames) it goes through. A frame that a step frees leaves the list when the step ends,
+// all together: freed one by one, each would move the rest of a long list. The frames a step has
+// doomed no longer count as the picture's.
 //
-// The picture's composition clears the screen behind the next frame after a frame without
-// graphic control, and a clearing frame clears its own rectangle: a step leaves a frame's control
-// and its rectangle alone wherever changing them would change what a later frame shows.
+// A frame without graphic control keeps what it drew, as one with disposal dmNone does; a clearing
+// frame clears its own rectangle and a restoring one returns to what lay under it: a step leaves a
+// frame's disposal and its rectangle alone wherever changing them would change what a later frame shows.
 class FrameSteps {
 public:
-    explicit FrameSteps(TVsGIFImage& image) : image_(image), frames_(image.Images()), steps_(8 * int64_t(frames_.Count())) {}
+    explicit FrameSteps(TVsGIFImage& image)
+        : image_(image), frames_(image.Images()), steps_(8 * int64_t(frames_.Count())) {}
 
     void ColorMaps() {
         if (image_.GlobalColorMap().Count() > 0) image_.GlobalColorMap().Optimize();
@@ -272,14 +276,31 @@ public:
 
     // Each frame against the one it is drawn over (frames that restore what lay under them skipped).
     void Merge() {
-        for (int c = frames_.Count() - 1; c >= 1; --c) {
-            int p = c - 1;
-            while (p > 0 && DisposalIn(Frame(p), dmPrevious, dmPrevious)) --p;
-            // Nothing of a frame without control lies under the next one; and a control that
-            // the merge gives a frame which had none would keep it under the next one.
-            const bool keepsUnder = Frame(p).GraphicControlExtension() != nullptr;
-            const bool mayGainControl = Frame(c).GraphicControlExtension() || c == frames_.Count() - 1;
-            if (keepsUnder && mayGainControl) MergeIfSmaller(Frame(c), Frame(p));
+        const int n = frames_.Count();
+        // under[c]: the frame that lies under frame c once the restoring frames before it are skipped.
+        std::vector<int> under(size_t(std::max(n, 1)), 0);
+        for (int c = 1, kept = 0; c < n; ++c) {
+            under[size_t(c)] = kept;
+            if (!DisposalIn(Frame(c), dmPrevious, dmPrevious)) kept = c;
+        }
+        // The transparent frames without a map of their own, whose index a frame of the global map may share.
+        std::set<int> sharing;
+        for (int i = 0; i < n; ++i)
+            if (SharesGlobalIndex(Frame(i))) sharing.insert(i);
+        const auto bits = image_.KeepEncodingBits(image_.BitsPerPixel());
+        for (int c = n - 1; c >= 1; --c) {
+            TVsGIFFrame& frame = Frame(c);
+            int shared = -1;
+            for (int i : sharing)
+                if (i != c) {
+                    shared = Frame(i).GraphicControlExtension()->TransparentColorIndex();
+                    break;
+                }
+            MergeIfSmaller(frame, Frame(under[size_t(c)]), shared);
+            if (SharesGlobalIndex(frame))
+                sharing.insert(c);
+            else
+                sharing.erase(c);
             Done();
         }
     }
@@ -291,11 +312,12 @@ public:
             TVsGIFExtensionList& list = f.Extensions();
             for (int j = list.Count() - 1; j >= 0; --j) {
                 const TVsGIFExtension& e = *list.Extensions(j);
-                if (Disposable(e) || (IsLoop(e) && !(i == 0 && frames_.Count() > 1))) list.Delete(j);
+                if (Disposable(e) || (IsLoop(e) && !(i == 0 && Live() > 1))) list.Delete(j);
             }
-            FreeIfNothing(f);
+            DoomIfNothing(f);
             Done();
         }
+        FreeDoomed();
     }
 
     // Transparent frames shrink to their other pixels; one left with none goes, and its delay to
@@ -305,7 +327,7 @@ public:
             TVsGIFFrame& f = Frame(i);
             if (f.Empty() || !f.Transparent() || DisposalIn(f, dmBackground, dmBackground)) continue;
             const int delay = f.GraphicControlExtension()->Delay();
-            f.Crop();
+            f.Crop(Live());
             if (f.Empty()) {
                 if (i > 0 && Frame(i - 1).Transparent()) {
                     TVsGIFGraphicControlExtension* before = Frame(i - 1).GraphicControlExtension();
@@ -313,33 +335,44 @@ public:
                     if (sum > 0xFFFF) throw rtl::ERangeError(L"Range check error");
                     before->SetDelay(uint16_t(sum));
                 }
-                delete &f;
+                Doom(f);
             }
             Done();
         }
+        FreeDoomed();
     }
 
-    // A graphic control that says nothing: any in a single frame, in an animation only the last
-    // frame's, which no frame is drawn over.
+    // A graphic control that says nothing: no transparency, no user input, and (in an animation) no
+    // delay and a disposal that keeps the frame, as a frame without one does.
     void CleanupControls() {
         for (int i = frames_.Count() - 1; i >= 0; --i) {
             TVsGIFFrame& f = Frame(i);
-            const bool single = frames_.Count() == 1;
+            const bool single = Live() == 1;
             if (const TVsGIFGraphicControlExtension* g = f.GraphicControlExtension())
-                if ((single || (g->Delay() == 0 && i == frames_.Count() - 1)) && !g->Transparent() &&
-                    !g->UserInput() && (single || g->Disposal() == dmNone || g->Disposal() == dmNoDisposal))
+                if ((single || g->Delay() == 0) && !g->Transparent() && !g->UserInput() &&
+                    (single || g->Disposal() == dmNone || g->Disposal() == dmNoDisposal))
                     delete g;
-            FreeIfNothing(f);
+            DoomIfNothing(f);
             Done();
         }
+        FreeDoomed();
     }
 
 private:
     TVsGIFFrame& Frame(int i) { return *frames_.Frames(i); }
     void Done() { image_.Progress(&image_, vcl::psRunning, GIFPercent(++done_, steps_), false, RECT{}, L"Optimizing"); }
+    int Live() const noexcept { return frames_.Count() - int(doomed_.size()); }
 
-    static void FreeIfNothing(TVsGIFFrame& f) {
-        if (f.Empty() && f.Extensions().Count() == 0) delete &f;
+    static bool SharesGlobalIndex(const TVsGIFFrame& f) noexcept { return f.Transparent() && f.ColorMap().Count() == 0; }
+
+    void Doom(TVsGIFFrame& f) { doomed_.insert(&f); }
+    void DoomIfNothing(TVsGIFFrame& f) {
+        if (f.Empty() && f.Extensions().Count() == 0) Doom(f);
+    }
+    void FreeDoomed() {
+        if (doomed_.empty()) return;
+        frames_.DeleteIf([this](TVsGIFItem* item) { return doomed_.count(static_cast<TVsGIFFrame*>(item)) > 0; });
+        doomed_.clear();
     }
 
     static size_t EncodedSize(TVsGIFFrame& f) {
@@ -349,16 +382,17 @@ private:
     }
 
     // A merge that makes the picture need more bits a pixel, or the frame's blocks longer, is undone.
-    void MergeIfSmaller(TVsGIFFrame& c, TVsGIFFrame& p) {
+    // Only the frame's own map or the global map can grow, so the picture's bits are taken once.
+    void MergeIfSmaller(TVsGIFFrame& c, TVsGIFFrame& p, int shared) {
         const std::vector<uint8_t> pixels(c.Data(), c.Data() + c.DataSize());
         TVsGIFGraphicControlExtension* gce = c.GraphicControlExtension();
         const bool transparent = c.Transparent();
         const uint8_t index = gce ? gce->TransparentColorIndex() : 0;
         TVsGIFColorMap& map = c.ActiveColorMap();
-        const int colours = map.Count(), bits = image_.BitsPerPixel();
+        const int colours = map.Count(), bits = image_.EncodingBitsPerPixel();
         const size_t size = EncodedSize(c);
-        c.Merge(&p);
-        if (image_.BitsPerPixel() <= bits && EncodedSize(c) <= size) return;
+        c.Merge(&p, shared);
+        if (map.BitsPerPixel() <= bits && EncodedSize(c) <= size) return;
         std::copy(pixels.begin(), pixels.end(), c.Data());
         if (!gce) {
             delete c.GraphicControlExtension();
@@ -373,6 +407,7 @@ private:
     TVsGIFImage& image_;
     TVsGIFFrameList& frames_;
     int64_t steps_, done_ = 0;
+    std::set<TVsGIFFrame*> doomed_;
 };
 
 }  // namespace

@@ -170,8 +170,8 @@ TVsGIFRenderer::~TVsGIFRenderer() { ReleaseBuffers(); }
 
 void TVsGIFRenderer::ReleaseBuffers() noexcept {
     StopAnimation();
-    FBackground.reset();
-    FPreviousBuffer.reset();
+    FBackground.clear();
+    FPreviousBuffer.Clear();
 }
 
 vcl::TBitmap* TVsGIFRenderer::GetBitmap() {
@@ -212,24 +212,34 @@ void TVsGIFRenderer::DoNextFrame() {
     FFrameDelay = int((scaled + FSpeed / 2) / FSpeed);
 }
 
-void TVsGIFRenderer::FillBehind(vcl::TBitmap& Bitmap, bool FromCanvas) {
-    const RECT all{0, 0, Bitmap.Width(), Bitmap.Height()};
-    if (Bitmap.Empty()) return;
-    vcl::TCanvas& canvas = Bitmap.Canvas();
-    if (FromCanvas && FCanvas) {
-        canvas.CopyMode = SRCCOPY;
-        canvas.CopyRect(all, *FCanvas, FDestRect);
-    } else {
-        canvas.Brush() = vcl::TBrush{FBackgroundColor, vcl::bsSolid};
-        canvas.FillRect(all);
-    }
+TVsGIFPixels TVsGIFRenderer::BufferPixels() {
+    if (FBuffer->Empty()) return {};
+    const int height = FBuffer->Height();
+    auto* first = static_cast<uint32_t*>(FBuffer->ScanLine(0));
+    const ptrdiff_t stride = height > 1 ? static_cast<uint32_t*>(FBuffer->ScanLine(1)) - first : FBuffer->Width();
+    return {first, stride, FBuffer->Width(), height};
 }
+
+namespace {
+
+uint32_t PixelOf(vcl::TColor colour) noexcept {
+    const COLORREF c = vcl::ColorToRGB(colour);
+    return 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+}  // namespace
 
 void TVsGIFRenderer::Setup() {
     TVsGIFCustomRenderer::Setup();
-    const int width = std::max<LONG>(0, FDestRect.right - FDestRect.left);
-    const int height = std::max<LONG>(0, FDestRect.bottom - FDestRect.top);
-    FBuffer->SetSize(width, height);
+    const int width = std::max<int64_t>(0, int64_t(FDestRect.right) - FDestRect.left);
+    const int height = std::max<int64_t>(0, int64_t(FDestRect.bottom) - FDestRect.top);
+    GIFCheckScreen(width, height);
+    try {
+        FBuffer->SetPixelFormat(vcl::pf32bit);
+        FBuffer->SetSize(width, height);
+    } catch (const rtl::EOutOfResources&) {
+        RaiseGIFOutOfMemory();
+    }
     FBuffer->Canvas().CopyMode = SRCCOPY;
 
     const TVsGIFFrameList& frames = FImage->Images();
@@ -243,74 +253,52 @@ void TVsGIFRenderer::Setup() {
             }
     }
 
-    const bool behindFromCanvas = FTransparent && FImage->IsTransparent();
-    if (FAnimate) {
-        bool background = GIFClearOnLoop, previous = false;
-        for (int i = 0; i < frames.Count(); ++i)
-            if (const TVsGIFGraphicControlExtension* gce = frames.Frames(i)->GraphicControlExtension()) {
-                background = background || gce->Disposal() == dmBackground;
-                previous = previous || gce->Disposal() == dmPrevious;
-            }
-        if (background && FTransparent) {
-            FBackground = std::make_unique<vcl::TBitmap>();
-            FBackground->SetSize(width, height);
-            FillBehind(*FBackground, behindFromCanvas);
-        } else {
-            FBackground.reset();
-        }
-        if (previous) {
-            FPreviousBuffer = std::make_unique<vcl::TBitmap>();
-            FPreviousBuffer->SetSize(width, height);
-            FillBehind(*FPreviousBuffer, true);
-        } else {
-            FPreviousBuffer.reset();
+    // The buffer starts from what lies behind the picture.
+    FBehindFromCanvas = FTransparent && FImage->IsTransparent() && FCanvas;
+    const TVsGIFPixels pixels = BufferPixels();
+    if (FBehindFromCanvas && pixels.Row0)
+        FBuffer->Canvas().CopyRect(RECT{0, 0, width, height}, *FCanvas, FDestRect);
+    else
+        GIFFillRect(pixels, pixels.Bounds(), PixelOf(FBackgroundColor));
+    FBackground.clear();
+    FPreviousBuffer.Clear();
+    if (FAnimate && FBehindFromCanvas && pixels.Row0) {
+        bool background = GIFClearOnLoop;
+        for (int i = 0; i < frames.Count() && !background; ++i)
+            if (const TVsGIFGraphicControlExtension* gce = frames.Frames(i)->GraphicControlExtension())
+                background = gce->Disposal() == dmBackground;
+        if (background) {
+            const TVsGIFPixels fresh = BufferPixels();
+            FBackground.resize(size_t(width) * size_t(height));
+            GIFCopyRect(TVsGIFPixels{FBackground.data(), width, width, height}, fresh, fresh.Bounds());
         }
     }
-    FillBehind(*FBuffer, behindFromCanvas);
 }
 
-void TVsGIFRenderer::RestoreBackground() {
+void TVsGIFRenderer::RestoreBackground(const TVsGIFPixels& Pixels) {
     if (!FPrevFrame) return;
-    const RECT r = FPrevFrame->ScaleRect(RECT{0, 0, FBuffer->Width(), FBuffer->Height()});
-    vcl::TCanvas& canvas = FBuffer->Canvas();
-    if (FTransparent && FImage->IsTransparent() && FBackground) {
-        canvas.CopyMode = SRCCOPY;
-        canvas.CopyRect(r, FBackground->Canvas(), r);
-    } else {
-        canvas.Brush() = vcl::TBrush{FBackgroundColor, vcl::bsSolid};
-        canvas.FillRect(r);
-    }
+    const RECT r = GIFFrameRect(Pixels, *FPrevFrame);
+    if (FBehindFromCanvas && !FBackground.empty())
+        GIFCopyRect(Pixels, TVsGIFPixels{FBackground.data(), Pixels.Width, Pixels.Width, Pixels.Height}, r);
+    else
+        GIFFillRect(Pixels, r, PixelOf(FBackgroundColor));
 }
 
 void TVsGIFRenderer::Render() {
     CheckChange();
     if (!FNeedRender || !FFrame) return;
-    if (FBuffer->Empty()) {
-        FNeedRender = false;
-        return;
-    }
-    vcl::TCanvas& canvas = FBuffer->Canvas();
-    const RECT all{0, 0, FBuffer->Width(), FBuffer->Height()};
+    FNeedRender = false;
+    const TVsGIFPixels pixels = BufferPixels();
+    if (!pixels.Row0) return;
     switch (FPrevDisposal) {
-        case dmBackground: RestoreBackground(); break;
-        case dmPrevious:
-            if (FPreviousBuffer) canvas.CopyRect(all, FPreviousBuffer->Canvas(), all);
-            break;
+        case dmBackground: RestoreBackground(pixels); break;
+        case dmPrevious: FPreviousBuffer.Restore(pixels); break;
         default: break;
     }
     // Saved once the previous frame was disposed of, so that restoring returns to what lay under
     // this frame, as the picture's composition of frames does.
-    if (FDisposal == dmPrevious && FPrevDisposal != dmPrevious && FPreviousBuffer)
-        FPreviousBuffer->Canvas().CopyRect(all, canvas, all);
-    if (!FFrame->Empty()) {
-        HPALETTE palette = FFrame->Palette();
-        if (!palette) palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-        const HDC dc = canvas.Handle();
-        rtl::ScopedSelectPalette selected(dc, palette);
-        RealizePalette(dc);
-        FFrame->Draw(canvas, all, true, false);
-    }
-    FNeedRender = false;
+    if (FDisposal == dmPrevious) FPreviousBuffer.Save(pixels, GIFFrameRect(pixels, *FFrame));
+    GIFDrawFrame(pixels, *FFrame);
 }
 
 void TVsGIFRenderer::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {

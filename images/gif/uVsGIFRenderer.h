@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "images/gif/uVsGIFScreen.h"
 #include "images/gif/uVsGIFTypes.h"
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Graphics.h"
@@ -109,7 +111,8 @@ protected:
     bool FAnimating = false;
 };
 
-// The renderer with its buffers and its timer.
+// The renderer with its buffers and its timer. Frames are drawn from their indices straight into the
+// pixels of its one buffer bitmap, so it holds the same few graphics objects however many frames it plays.
 class TVsGIFRenderer : public TVsGIFCustomRenderer {
 public:
     explicit TVsGIFRenderer(TVsGIFImage* AImage, TVsGIFAnimationClock& AClock = GIFSystemClock());
@@ -139,16 +142,23 @@ private:
     void AnimationTimerEvent(rtl::TPersistent* Sender);
     // Brings the buffer to the current frame.
     void Render();
-    void RestoreBackground();
-    // What lies behind the picture: the canvas under the rectangle, or the background colour.
-    void FillBehind(vcl::TBitmap& Bitmap, bool FromCanvas);
+    void RestoreBackground(const TVsGIFPixels& Pixels);
+    // The buffer's pixels; none while it is empty.
+    TVsGIFPixels BufferPixels();
 
-    std::unique_ptr<vcl::TBitmap> FBackground;
+    // What lies behind the picture when it is transparent and a frame clears its area: the canvas
+    // under the rectangle as the first draw found it.
+    std::vector<uint32_t> FBackground;
     TVsGIFDisposalMethod FDisposal = dmNoDisposal;
     TVsGIFDisposalMethod FPrevDisposal = dmNoDisposal;
     TVsGIFFrame* FPrevFrame = nullptr;
-    std::unique_ptr<vcl::TBitmap> FPreviousBuffer;
+    // What the current frame covers, as it was before the frame was drawn (for dmPrevious).
+    TVsGIFSavedRect FPreviousBuffer;
+    // The picture as it stands at the current frame: 32 bits a pixel, the destination's size.
     std::unique_ptr<vcl::TBitmap> FBuffer;
+    // What lies behind comes from the canvas (a transparent picture drawn transparently), else it is
+    // the background colour.
+    bool FBehindFromCanvas = false;
     int FFrameDelay = 0;
     bool FNeedRender = false;
     std::unique_ptr<TVsGIFAnimationTimer> FAnimationTimer;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/rtl/ScopeExit.h"
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -66,14 +68,12 @@ void TRQPictureButton::NeedPicture() {
     if (FPicture->Graphic() && !FPicture->Graphic()->Empty()) return;
     if (!OnNeedPicture) return;
     const TRQPictureState s = GetPictureState();
+    vcl::TLiveGuard alive(this);
     FPictureLocked = true;
-    try {
-        OnNeedPicture(this, FPicture, s.aDown, s.aPressed, s.aHovered, s.aFocused, s.aActive, s.aEnabled);
-    } catch (...) {
-        FPictureLocked = false;
-        throw;
-    }
-    FPictureLocked = false;
+    rtl::ScopeExit unlock([&] {
+        if (alive) FPictureLocked = false;
+    });
+    OnNeedPicture(this, FPicture, s.aDown, s.aPressed, s.aHovered, s.aFocused, s.aActive, s.aEnabled);
 }
 
 void TRQPictureButton::UpdatePicture() {
@@ -293,8 +293,9 @@ void TRQPictureButton::TrackLeave(DWORD aFlags) {
 }
 
 void TRQPictureButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button != vcl::mbLeft || Shift != vcl::ssLeft || FMouseDown || FSpaceDown) return;
+    if (!alive || Button != vcl::mbLeft || Shift != vcl::ssLeft || FMouseDown || FSpaceDown) return;
     FMouseDown = true;
     SetMouseCapture(true);
     if (TabStop() && !Focused()) SetFocus();
@@ -302,13 +303,15 @@ void TRQPictureButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shif
 }
 
 void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseMove(Shift, X, Y);
-    if (FSpaceDown) return;
+    if (!alive || FSpaceDown) return;
     const bool inside = PointInside(X, Y);
     if (inside != FMouseIn) {
         FMouseIn = inside;
         Refresh();
         if (OnMouseHover) OnMouseHover(this, Shift, X, Y);
+        if (!alive) return;
     }
     if (!FMouseTracking) {
         TrackLeave(TME_LEAVE);
@@ -317,8 +320,9 @@ void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
 }
 
 void TRQPictureButton::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button != vcl::mbLeft || !FMouseDown || FSpaceDown) return;
+    if (!alive || Button != vcl::mbLeft || !FMouseDown || FSpaceDown) return;
     // The press ends before the capture goes, so losing the capture here cancels nothing.
     FMouseDown = false;
     SetMouseCapture(false);
@@ -328,18 +332,20 @@ void TRQPictureButton::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift,
     }
     const bool wasDown = FDown;
     SetDown(!(FDown && theAllowUp));
+    if (!alive) return;
     if (FDown == wasDown) Refresh();
     Click();
 }
 
 void TRQPictureButton::WMMouseLeave(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
+    vcl::TLiveGuard alive(this);
     if (FMouseIn) {
         FMouseIn = false;
         Refresh();
         if (OnMouseLeave) OnMouseLeave(this);
     }
-    FMouseTracking = false;
+    if (alive) FMouseTracking = false;
     Message.Result = 1;
 }
 
@@ -380,6 +386,8 @@ void TRQPictureButton::CMEnabledChanged(vcl::TMessage& Message) {
 // Keyboard ------------------------------------------------------------------------------------------------
 
 void TRQPictureButton::KeyToggle(bool aEnter) {
+    // The group rules run OnDownChanging, which may free the button.
+    vcl::TLiveGuard alive(this);
     if (theAllowUp && (FDown || FGroupIndex == 0)) {
         if (aEnter) {
             // Enter releases a down button past the group rules.
@@ -387,17 +395,18 @@ void TRQPictureButton::KeyToggle(bool aEnter) {
         } else {
             SetDown(false);
         }
-        Refresh();
+        if (alive) Refresh();
     } else {
         FDown = false;
         SetDown(true);
     }
-    Click();
+    if (alive) Click();
 }
 
 void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyDown(Key, Shift);
-    if (FMouseDown) return;
+    if (!alive || FMouseDown) return;
     if (Key == VK_RETURN) {
         FSpaceDown = false;
         SetMouseCapture(false);
@@ -423,8 +432,9 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
 }
 
 void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyUp(Key, Shift);
-    if (FMouseDown || !FSpaceDown) return;
+    if (!alive || FMouseDown || !FSpaceDown) return;
     FSpaceDown = false;
     SetMouseCapture(false);
     if (Key == VK_SPACE)
@@ -437,14 +447,15 @@ void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
 
 void TRQPictureButton::CMDialogChar(vcl::TMessage& Message) {
     if (vcl::IsAccel(Message.WParam, Caption()) && CanFocus()) {
+        Message.Result = 1;
+        vcl::TLiveGuard alive(this);
         if (FGroupIndex != 0) {
             if (!FDown)
                 SetDown(true);
             else if (FAllowAllUp && theAllowUp)
                 SetDown(false);
         }
-        Click();
-        Message.Result = 1;
+        if (alive) Click();
         return;
     }
     vcl::TCustomControl::Dispatch(Message);

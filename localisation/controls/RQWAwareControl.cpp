@@ -5,26 +5,6 @@
 #include "localisation/controls/RQWLinkButton.h"
 #include "localisation/language/RQWMessages.h"
 
-namespace {
-
-constexpr wchar_t kLayerProcedure[] = L"RQW.LayerProcedure";
-
-LRESULT CALLBACK GuardProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto layer = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kLayerProcedure));
-    if (msg == WM_NCDESTROY) RemovePropW(hwnd, kLayerProcedure);
-    if (RQWMessageCarriesAddress(msg)) return 0;
-    return layer ? CallWindowProcW(layer, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-}  // namespace
-
-void GuardAddressMessages(HWND aWindow) {
-    if (!aWindow || GetPropW(aWindow, kLayerProcedure)) return;
-    auto layer = GetWindowLongPtrW(aWindow, GWLP_WNDPROC);
-    SetPropW(aWindow, kLayerProcedure, reinterpret_cast<HANDLE>(layer));
-    SetWindowLongPtrW(aWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GuardProcedure));
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TRQWAwareControl
 
@@ -145,8 +125,9 @@ void TRQWAwareControl<Base>::Enable() {
     if (!fWindow || !manager || IgnoreState) return;
     bool allowed = fStates.Contains(fWindow->State()) &&
                    fUserRights->EnabledRight().Contains(manager->UserProfile()->Group());
+    vcl::TLiveGuard alive(this);
     if (OnStateChange) OnStateChange(this, allowed);
-    this->SetEnabled(allowed);
+    if (alive) this->SetEnabled(allowed);
 }
 
 template <class Base>
@@ -234,8 +215,9 @@ template <class Base>
 void TRQWAwareControl<Base>::WMRightsChanged(vcl::TMessage&) {
     TRQWLangManager* manager = GetRQWMain();
     if (!manager) return;
+    vcl::TLiveGuard alive(this);
     this->SetVisible(fUserRights->VisibleRight().Contains(manager->UserProfile()->Group()));
-    Enable();
+    if (alive) Enable();
 }
 
 template <class Base>
@@ -293,25 +275,20 @@ void TRQWAwareControl<Base>::WMGetData(vcl::TMessage& Message) {
 
 template <class Base>
 void TRQWAwareControl<Base>::CMStateChanged(vcl::TMessage& Message) {
+    vcl::TLiveGuard alive(this);
     Base::Dispatch(Message);
-    NotifyWindow(fWindow);
+    if (alive) NotifyWindow(fWindow);
 }
 
 template <class Base>
 void TRQWAwareControl<Base>::WMDestroy(vcl::TMessage& Message) {
     Base::Dispatch(Message);
-    // Posted: the panel may itself be going.
-    if (fWindow && fWindow->HandleAllocated()) PostMessageW(fWindow->Handle(), WM_RQW_CONTROLCHANGED, 0, 0);
+    // Later, from the panel's queue: the panel may itself be going.
+    if (fWindow && !fWindow->IsDestroying()) fWindow->RequestKeyTextRebuild();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // TRQWAwareWinControl
-
-template <class Base>
-void TRQWAwareWinControl<Base>::CreateWnd() {
-    TRQWAwareControl<Base>::CreateWnd();
-    GuardAddressMessages(this->Handle());
-}
 
 template <class Base>
 bool TRQWAwareWinControl<Base>::HotKeyAvailable() {

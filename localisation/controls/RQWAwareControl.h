@@ -37,11 +37,6 @@ private:
 using TOnGetHotKeyText = rtl::TMethod<void(rtl::TPersistent* aSender, std::wstring& aText)>;
 using TOnStateChange = rtl::TMethod<void(rtl::TPersistent* aSender, bool& aEnable)>;
 
-// Through a window, the library's messages that carry addresses are answered 0 and do nothing: a message
-// posted by another process reaches the window exactly as one sent by its own thread does, so only the
-// control's own dispatch (Perform) proves that an address comes from inside this process.
-void GuardAddressMessages(HWND aWindow);
-
 template <class Base>
 class TRQWAwareControl : public Base {
 public:
@@ -129,14 +124,13 @@ private:
 };
 
 // The windowed members: their hot keys count while they can take the focus (and, for
-// hksActiveWhenFocused, have it), and their windows refuse addresses from outside.
+// hksActiveWhenFocused, have it).
 template <class Base>
 class TRQWAwareWinControl : public TRQWAwareControl<Base> {
 public:
     using TRQWAwareControl<Base>::TRQWAwareControl;
 
 protected:
-    void CreateWnd() override;
     bool HotKeyAvailable() override;
     bool CanReceiveHotKey() override;
 };

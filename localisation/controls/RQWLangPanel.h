@@ -65,6 +65,8 @@ public:
     // Asks every language-aware component of the form for its hot-key line; the joined text goes to
     // KeyTextChange, also when it is empty.
     virtual void RebuildKeyText();
+    // RebuildKeyText later, from the panel's queue, unless a state is being broadcast then.
+    void RequestKeyTextRebuild();
 
 protected:
     // Hooks the owner form's key-down event (once per form) and checks that a manager is set.
@@ -74,6 +76,7 @@ protected:
     void AlignControls(vcl::TControl* AControl, RECT& Rect) override;
     void CreateParams(vcl::TCreateParams& Params) override;
     void Paint() override;
+    void DeferredWork() override;
 
     // The form's key-down handler while hooked: every enabled and visible language-aware component of
     // the owner is offered the key, then the form's previous handler runs.
@@ -106,6 +109,7 @@ private:
     // The form whose key-down event this panel hooked; none when another panel's hook was in place.
     vcl::TForm* theHookedForm = nullptr;
     bool fStateChanging = false;
+    bool theRebuildRequested = false;
     TRQWState fState = sBrowse;
     TBevelCut FBevelInner = bvNone;
     TBevelCut FBevelOuter = bvNone;

@@ -273,7 +273,7 @@ void TRQWLangManager::ActiveControlChanged(rtl::TPersistent*) {
         vcl::TComponent* c = form->Components(i);
         auto* panel = dynamic_cast<vcl::TWinControl*>(c);
         if (panel && dynamic_cast<IRQWLangBoundPanel*>(c) && panel->Parent())
-            SendMessageW(panel->Handle(), WM_RQW_ACTIVECONTROLCHANGED, 0, 0);
+            panel->Perform(WM_RQW_ACTIVECONTROLCHANGED, 0, 0);
     }
 }
 

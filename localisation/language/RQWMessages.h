@@ -1,6 +1,8 @@
 #pragma once
-// The library's window messages (WM_USER + 0x100 onward) between the manager, the panels, the rights and
-// the language-aware controls.
+// The library's messages (WM_USER + 0x100 onward) between the manager, the panels, the rights and the
+// language-aware controls. They are calls of a control's own dispatch (Perform): arriving through a window,
+// from whoever sent or posted them, they reach no control (the platform's window procedures hand on no
+// number from WM_USER up).
 #include <windows.h>
 
 constexpr UINT WM_RQW_UPDATESTATE = WM_USER + 0x100;           // 0x0500
@@ -23,8 +25,3 @@ constexpr UINT WM_RQW_GETMANAGER = WM_USER + 0x110;            // 0x0510 answers
 
 static_assert(WM_RQW_QUERYAWARE == 0x0508 && WM_RQW_GETMANAGER == 0x0510);
 
-// Messages whose parameters or answer are addresses inside this process: they mean nothing to anyone
-// outside it, and honouring one from outside would let a foreign window choose what is read or written.
-constexpr bool RQWMessageCarriesAddress(UINT aMsg) noexcept {
-    return aMsg == WM_RQW_GETKEYTEXT || (aMsg >= WM_RQW_SETCAPTION && aMsg <= WM_RQW_GETMANAGER);
-}

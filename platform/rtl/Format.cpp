@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,10 +26,20 @@ std::wstring Narrow2Wide(const char* s) {
     return out;
 }
 
+// Widths and precisions, written or taken from the arguments, stay below this.
+constexpr int64_t kMaxWidth = 100000;
+
+// printf's text of v, however long: a fixed text of a large value has hundreds of digits.
+std::string Printed(const char* format, int precision, long double v) {
+    const int n = __mingw_snprintf(nullptr, 0, format, precision, v);
+    std::string s(static_cast<size_t>(n < 0 ? 0 : n) + 1, '\0');
+    __mingw_snprintf(s.data(), s.size(), format, precision, v);
+    s.pop_back();
+    return s;
+}
+
 std::wstring FixedText(long double v, int precision, const TFormatSettings& fs, bool thousands) {
-    char buf[128];
-    __mingw_snprintf(buf, sizeof buf, "%.*Lf", precision, v);
-    std::wstring s = Narrow2Wide(buf);
+    std::wstring s = Narrow2Wide(Printed("%.*Lf", precision, v).c_str());
     size_t dot = s.find(L'.');
     if (dot != std::wstring::npos) s[dot] = fs.DecimalSeparator;
     if (thousands && fs.ThousandSeparator) {
@@ -44,9 +55,7 @@ std::wstring FixedText(long double v, int precision, const TFormatSettings& fs, 
 std::wstring ScientificText(long double v, int digits, const TFormatSettings& fs) {
     if (digits < 1) digits = 1;
     if (digits > 18) digits = 18;
-    char buf[128];
-    __mingw_snprintf(buf, sizeof buf, "%.*LE", digits - 1, v);
-    std::string s = buf;
+    const std::string s = Printed("%.*LE", digits - 1, v);
     size_t e = s.find('E');
     std::string mantissa = s.substr(0, e);
     char sign = s[e + 1];
@@ -60,9 +69,7 @@ std::wstring ScientificText(long double v, int digits, const TFormatSettings& fs
 
 std::wstring GeneralText(long double v, int digits, const TFormatSettings& fs) {
     if (digits < 1 || digits > 18) digits = 15;
-    char buf[128];
-    __mingw_snprintf(buf, sizeof buf, "%.*LG", digits, v);
-    std::string s = buf;
+    const std::string s = Printed("%.*LG", digits, v);
     size_t e = s.find('E');
     std::wstring out;
     if (e == std::string::npos) {
@@ -112,7 +119,8 @@ std::wstring Format(std::wstring_view format, const TVarRec* args, size_t count,
     auto readNumber = [&](int& value) -> bool {
         if (i < n && format[i] == L'*') {
             const TVarRec& a = takeArg();
-            if (a.kind() != TVarRec::Kind::Integer) Invalid(format);
+            if (a.kind() != TVarRec::Kind::Integer || a.AsInteger() > kMaxWidth || a.AsInteger() < -kMaxWidth)
+                Invalid(format);
             value = static_cast<int>(a.AsInteger());
             ++i;
             return true;
@@ -121,7 +129,7 @@ std::wstring Format(std::wstring_view format, const TVarRec* args, size_t count,
         value = 0;
         while (i < n && format[i] >= L'0' && format[i] <= L'9') {
             value = value * 10 + (format[i] - L'0');
-            if (value > 100000) Invalid(format);
+            if (value > kMaxWidth) Invalid(format);
             ++i;
         }
         return true;
@@ -171,7 +179,8 @@ std::wstring Format(std::wstring_view format, const TVarRec* args, size_t count,
             if (a.kind() != TVarRec::Kind::Integer) Invalid(format);
             int64_t v = a.AsInteger();
             if (type == L'u' && !a.IsUnsigned() && v < 0) v = static_cast<int64_t>(static_cast<uint32_t>(v));
-            bool neg = v < 0;
+            // An unsigned 64-bit value past 63 bits is stored as a negative one.
+            const bool neg = v < 0 && !a.IsUnsigned();
             std::wstring digits = std::to_wstring(neg ? 0ull - static_cast<unsigned long long>(v)
                                                       : static_cast<unsigned long long>(v));
             if (precision > 0 && static_cast<int>(digits.size()) < precision)
@@ -182,7 +191,8 @@ std::wstring Format(std::wstring_view format, const TVarRec* args, size_t count,
         case L'x': {
             if (a.kind() != TVarRec::Kind::Integer) Invalid(format);
             int64_t v = a.AsInteger();
-            unsigned long long u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<unsigned long long>(v);
+            unsigned long long u = (v < 0 && v >= INT32_MIN && !a.IsUnsigned()) ? static_cast<uint32_t>(v)
+                                                                                 : static_cast<unsigned long long>(v);
             wchar_t buf[32];
             swprintf(buf, 32, L"%llX", u);
             piece = buf;
@@ -197,7 +207,8 @@ std::wstring Format(std::wstring_view format, const TVarRec* args, size_t count,
         case L'm': {
             if (a.kind() != TVarRec::Kind::Float) Invalid(format);
             long double v = a.AsFloat();
-            if (type == L'f') piece = FixedText(v, precision < 0 ? 2 : precision, fs, false);
+            if (!std::isfinite(v)) piece = std::isnan(v) ? L"NAN" : v < 0 ? L"-INF" : L"INF";
+            else if (type == L'f') piece = FixedText(v, precision < 0 ? 2 : precision, fs, false);
             else if (type == L'n') piece = FixedText(v, precision < 0 ? 2 : precision, fs, true);
             else if (type == L'm') piece = FixedText(v, precision < 0 ? 2 : precision, fs, true) + fs.CurrencyString;
             else if (type == L'e') piece = ScientificText(v, precision < 0 ? 15 : precision, fs);

@@ -1,7 +1,7 @@
 #pragma once
 // Type-safe formatted output in the run-time library's notation:
 //   "%" [index ":"] ["-"] [width] ["." precision] type, type one of d u x e f g n m p s, and "%%".
-// Width and precision may be "*" (taken from the arguments). Every mismatch between a
+// Width and precision, at most 100000, may be "*" (taken from the arguments). Every mismatch between a
 // specifier and its argument raises EConvertError: format texts also come from language files.
 #include <cstdint>
 #include <initializer_list>

@@ -8,60 +8,11 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WindowRegistry.h"
 
 namespace vcl {
 
 namespace {
-
-// Window classes by class style; each is registered once and unregistered with the windows.
-std::map<UINT, std::wstring>* registeredClasses = nullptr;
-// Windows that exist now, so none outlives the library.
-std::vector<HWND>* liveWindows = nullptr;
-bool orphanWindows = false;
-
-HINSTANCE CodeModule() noexcept {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&CodeModule), &self);
-    return self;
-}
-
-constexpr UINT kUtilClassStyleMark = 0x80000000u;
-
-const wchar_t* ClassFor(UINT style, WNDPROC proc) {
-    if (!registeredClasses) registeredClasses = new std::map<UINT, std::wstring>;
-    auto it = registeredClasses->find(style);
-    if (it != registeredClasses->end()) return it->second.c_str();
-    wchar_t name[48];
-    wsprintfW(name, L"TorvelVcl.%p.%X", static_cast<void*>(CodeModule()), style);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = style & ~kUtilClassStyleMark;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = CodeModule();
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = name;
-    if (!RegisterClassExW(&wc)) rtl::RaiseLastOSError(L"RegisterClassEx");
-    return registeredClasses->emplace(style, name).first->second.c_str();
-}
-
-void ForgetWindow(HWND wnd) noexcept {
-    if (!liveWindows) return;
-    liveWindows->erase(std::remove(liveWindows->begin(), liveWindows->end(), wnd), liveWindows->end());
-}
-
-// On WM_NCCREATE: the window's object goes in its user data, the window among the live ones.
-void RememberWindow(HWND wnd, void* object) {
-    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-    if (!liveWindows) liveWindows = new std::vector<HWND>;
-    liveWindows->push_back(wnd);
-}
-
-// Once the window no longer reaches its object (WM_NCDESTROY, or an orphaned window).
-void ReleaseWindowSlot(HWND wnd) noexcept {
-    SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-    ForgetWindow(wnd);
-}
 
 // The window's rectangle in its parent's client coordinates (on the screen for a top-level window).
 RECT BoundsInParent(HWND wnd) noexcept {
@@ -74,57 +25,46 @@ RECT BoundsInParent(HWND wnd) noexcept {
 
 bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-}  // namespace
+// Where a message that reached a window procedure comes from.
+TMessageSource WindowSource() noexcept {
+    return InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK) ? msOtherThread : msWindow;
+}
 
-namespace {
 LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) RememberWindow(hwnd, reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    auto* target = reinterpret_cast<IWindowTarget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!target) return DefWindowProcW(hwnd, msg, wp, lp);
-    TMessage message{msg, wp, lp, 0};
+    IWindowTarget* target = WindowObject(hwnd).Target;
+    const TMessageSource source = WindowSource();
+    if (!target || !AdmittedFromWindow(msg, source)) {
+        if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    TMessage message{msg, wp, lp, 0, source};
     try {
         if (!target->WindowMessage(message)) message.Result = DefWindowProcW(hwnd, msg, wp, lp);
     } catch (...) {
         HandleWindowException(nullptr);
     }
-    if (msg == WM_NCDESTROY) ReleaseWindowSlot(hwnd);
+    if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
     return message.Result;
 }
 
-// The utility windows' class: a style no control class uses.
-constexpr UINT kUtilClassStyle = kUtilClassStyleMark;
 }  // namespace
 
 HWND AllocateHWnd(IWindowTarget* Target) {
-    const wchar_t* cls = ClassFor(kUtilClassStyle, &UtilWindowProcedure);
-    HWND wnd = CreateWindowExW(0, cls, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, CodeModule(), Target);
+    // The utility windows' class: a style no control class uses.
+    const wchar_t* cls = LayerWindowClass(0, &UtilWindowProcedure);
+    TWindowCreation creation(Target);
+    HWND wnd = CreateWindowExW(0, cls, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, CodeModule(), nullptr);
     if (!wnd) rtl::RaiseLastOSError(L"CreateWindowEx");
     return wnd;
 }
 
 void DeallocateHWnd(HWND Window) noexcept {
-    if (Window) DestroyWindow(Window);
+    if (!Window) return;
+    if (WindowsOrphaned())
+        OrphanWindow(Window);
+    else
+        DestroyWindow(Window);
 }
-
-void UnregisterControlClasses() noexcept {
-    if (!registeredClasses) return;
-    for (auto& [style, name] : *registeredClasses) UnregisterClassW(name.c_str(), CodeModule());
-    delete registeredClasses;
-    registeredClasses = nullptr;
-}
-
-void DestroyRemainingWindows() noexcept {
-    while (liveWindows && !liveWindows->empty()) {
-        HWND wnd = liveWindows->back();
-        if (!DestroyWindow(wnd)) ForgetWindow(wnd);
-    }
-    delete liveWindows;
-    liveWindows = nullptr;
-}
-
-void OrphanWindows() noexcept { orphanWindows = true; }
-
-bool WindowsOrphaned() noexcept { return orphanWindows; }
 
 void HandleWindowException(rtl::TPersistent* Sender) noexcept {
     if (Application)
@@ -217,6 +157,8 @@ void TControl::SendCancelMode() { Perform(WM_CANCELMODE); }
 void TControl::WMMouse(TMessage& Message) {
     const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
     TShiftState shift = MouseShift(Message.WParam);
+    // A click or a mouse event may free the control: what follows it runs only while it lives.
+    TLiveGuard alive(this);
     auto down = [&](TMouseButton button) {
         if (button == mbLeft) {
             if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
@@ -234,7 +176,7 @@ void TControl::WMMouse(TMessage& Message) {
             RECT client = ClientRect();
             if (Contains(client, POINT{x, y})) Click();
         }
-        if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
+        if (alive && !(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
     };
     switch (Message.Msg) {
         case WM_LBUTTONDOWN: down(mbLeft); break;
@@ -243,7 +185,7 @@ void TControl::WMMouse(TMessage& Message) {
         case WM_LBUTTONDBLCLK:
             if (ControlStyle & csDoubleClicks) {
                 DblClick();
-                if (!(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
+                if (alive && !(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
             } else {
                 down(mbLeft);
             }
@@ -256,7 +198,7 @@ void TControl::WMMouse(TMessage& Message) {
             if (!(ControlStyle & csNoStdEvents)) MouseMove(shift, x, y);
             break;
     }
-    DefaultHandler(Message);
+    if (alive) DefaultHandler(Message);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -390,8 +332,9 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetVisible(bool Value) {
     if (Value == visible_) return;
     visible_ = Value;
+    TLiveGuard alive(this);
     Perform(CM_VISIBLECHANGED, Value);
-    RequestAlign();
+    if (alive) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -593,11 +536,15 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 void TWinControl::CreateWnd() {
     TCreateParams params;
     CreateParams(params);
-    const wchar_t* cls = ClassFor(params.WindowClassStyle, &TWinControl::WindowProcedure);
+    const wchar_t* cls = LayerWindowClass(params.WindowClassStyle, &TWinControl::WindowProcedure);
     if (handle_) return;  // the parent's creation made this window already
     ControlState |= csCreating;
-    HWND wnd = CreateWindowExW(params.ExStyle, cls, params.Caption.c_str(), params.Style, params.X, params.Y,
-                               params.Width, params.Height, params.WndParent, nullptr, CodeModule(), this);
+    HWND wnd;
+    {
+        TWindowCreation creation(this);
+        wnd = CreateWindowExW(params.ExStyle, cls, params.Caption.c_str(), params.Style, params.X, params.Y,
+                              params.Width, params.Height, params.WndParent, nullptr, CodeModule(), nullptr);
+    }
     ControlState &= ~csCreating;
     if (!wnd) rtl::RaiseLastOSError(L"CreateWindowEx");
     handle_ = wnd;
@@ -606,6 +553,8 @@ void TWinControl::CreateWnd() {
 void TWinControl::CreateHandle() {
     if (handle_) return;
     CreateWnd();
+    // A request posted to the window before went with it.
+    if (deferred_) PostMessageW(handle_, CM_DEFERRED, 0, 0);
     // The window may differ from what was asked (a minimum size, a top-level frame); the object follows.
     UpdateBoundsRect(BoundsInParent(handle_));
     for (TWinControl* child : tabList_) child->CreateHandle();
@@ -613,9 +562,8 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::DestroyWnd() noexcept {
-    if (orphanWindows) {
-        ReleaseWindowSlot(handle_);
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    if (WindowsOrphaned()) {
+        OrphanWindow(handle_);
         handle_ = nullptr;
         return;
     }
@@ -645,24 +593,26 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 }
 
 LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        auto* created = static_cast<TWinControl*>(cs->lpCreateParams);
-        created->handle_ = hwnd;
-        RememberWindow(hwnd, created);
+    const TWindowObject object = WindowObject(hwnd);
+    TWinControl* control = object.Control;
+    if (object.Bound) control->handle_ = hwnd;
+    const TMessageSource source = WindowSource();
+    if (!control || !AdmittedFromWindow(msg, source)) {
+        if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
+        return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
-    TMessage message{msg, wp, lp, 0};
+    TMessage message{msg, wp, lp, 0, source};
+    // A handler may free the control: nothing of it is used once it is gone.
+    TLiveGuard alive(control);
     // No exception may cross the window manager.
     try {
         control->WndProc(message);
     } catch (...) {
-        HandleWindowException(control);
+        HandleWindowException(alive ? control : nullptr);
     }
     if (msg == WM_NCDESTROY) {
-        ReleaseWindowSlot(hwnd);
-        if (control->handle_ == hwnd) control->handle_ = nullptr;
+        ForgetWindow(hwnd);
+        if (alive && control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
 }
@@ -704,6 +654,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         {CM_TEXTCHANGED, &TWinControl::CMTextChanged},
         {CM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange},
         {WM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange},
+        {CM_DEFERRED, &TWinControl::CMDeferred},
     };
     if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
 }
@@ -979,13 +930,15 @@ void TWinControl::SetFocus() {
 
 void TWinControl::WMSetFocus(TMessage& Message) {
     DefaultHandler(Message);
+    TLiveGuard alive(this);
     if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
-    DoEnter();
+    if (alive) DoEnter();
 }
 
 void TWinControl::WMKillFocus(TMessage& Message) {
     DefaultHandler(Message);
     // The pointer's press belongs to the focused control; it ends with the focus.
+    TLiveGuard alive(this);
     if (Screen && Screen->CaptureControl()) {
         TControl* capture = Screen->CaptureControl();
         for (TControl* c = capture; c; c = c->Parent())
@@ -994,7 +947,7 @@ void TWinControl::WMKillFocus(TMessage& Message) {
                 break;
             }
     }
-    DoExit();
+    if (alive) DoExit();
 }
 
 void TWinControl::DoEnter() {
@@ -1014,8 +967,12 @@ void TWinControl::SetEnabled(bool Value) {
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-        c->WndProc(Message);
+    // A child's handling may free other children, or this control with all of them.
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!children.Alive(i)) continue;
+        list[i]->WndProc(Message);
         if (Message.Result != 0) return;
     }
 }
@@ -1036,13 +993,16 @@ void TWinControl::KeyPress(wchar_t& Key) {
 
 bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     TForm* form = GetParentForm(this);
+    TLiveGuard alive(this);
     if (form && form != this && form->KeyPreview && form->DoKey(Message, Kind)) return true;
+    // A handler that freed this control took the key with it: the caller uses nothing of the control then.
+    if (!alive) return true;
     if (ControlStyle & csNoStdEvents) return false;
     if (Kind == kkPress) {
         wchar_t ch = static_cast<wchar_t>(Message.WParam);
         KeyPress(ch);
         Message.WParam = ch;
-        return ch == 0;
+        return !alive || ch == 0;
     }
     WORD key = static_cast<WORD>(Message.WParam);
     if (Kind == kkDown)
@@ -1050,7 +1010,7 @@ bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     else
         KeyUp(key, KeyDataToShiftState(Message.LParam));
     Message.WParam = key;
-    return key == 0;
+    return !alive || key == 0;
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
@@ -1062,6 +1022,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
         case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     }
+    TLiveGuard alive(this);
     if (mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
         !(Perform(WM_GETDLGCODE) & mask)) {
         if (TForm* form = GetParentForm(this);
@@ -1070,7 +1031,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
             return;
         }
     }
-    if (DoKey(Message, kkDown)) {
+    if (!alive || DoKey(Message, kkDown)) {
         Message.Result = 0;
         return;
     }
@@ -1086,6 +1047,7 @@ void TWinControl::WMKeyUp(TMessage& Message) {
 }
 
 void TWinControl::WMChar(TMessage& Message) {
+    // DoKey answers true for a key whose handler freed this control.
     if (DoKey(Message, kkPress)) {
         Message.Result = 0;
         return;
@@ -1126,14 +1088,18 @@ void TWinControl::WMMouseRouted(TMessage& Message) {
         target = ControlAtPos(p, false);
     TControl* hover = target ? target : this;
     if (Message.Msg == WM_MOUSEMOVE) {
+        TLiveGuard alive(this), targetAlive(target);
+        // Leaving and entering run handlers, which may free either.
         if (Screen) Screen->SetMouseControl(hover);
+        if (!alive || (target && !targetAlive)) return;
         if (!mouseTracking_) {
             TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, HOVER_DEFAULT};
             if (TrackMouseEvent(&tme)) mouseTracking_ = true;
         }
     }
     if (target) {
-        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0};
+        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0,
+                        Message.Source};
         target->WndProc(routed);
         Message.Result = routed.Result;
         return;
@@ -1154,9 +1120,10 @@ void TWinControl::WMMouseLeave(TMessage& Message) {
 void TWinControl::WMSetCursor(TMessage& Message) { DefaultHandler(Message); }
 
 void TWinControl::WMCtlColor(TMessage& Message) {
-    // The control that asks for its colours hears the question as its own notification.
-    auto* child = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(reinterpret_cast<HWND>(Message.LParam), GWLP_USERDATA));
-    if (child && child != this) {
+    // A child of ours that asks for its colours hears the question as its own notification; any other
+    // window named here is none of ours.
+    TWinControl* child = FindControl(reinterpret_cast<HWND>(Message.LParam));
+    if (child && child != this && child->Parent() == this) {
         Message.Result = child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
         return;
     }
@@ -1167,8 +1134,12 @@ void TWinControl::WMCtlColor(TMessage& Message) {
 
 void TWinControl::NotifyChildren(UINT Msg) {
     TMessage m{Msg, 0, 0, 0};
-    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
-    Invalidate();
+    TLiveGuard alive(this);
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (children.Alive(i)) list[i]->WndProc(m);
+    if (alive) Invalidate();
 }
 
 void TWinControl::CMFontChanged(TMessage& Message) {
@@ -1207,6 +1178,19 @@ void TWinControl::CMTextChanged(TMessage& Message) {
 void TWinControl::CMSysColorChange(TMessage& Message) {
     NotifyChildren(CM_SYSCOLORCHANGE);
     Message.Result = 0;
+}
+
+void TWinControl::RequestDeferred() {
+    if (!handle_ || deferred_) return;
+    deferred_ = true;
+    PostMessageW(handle_, CM_DEFERRED, 0, 0);
+}
+
+void TWinControl::CMDeferred(TMessage& Message) {
+    Message.Result = 0;
+    if (!deferred_) return;
+    deferred_ = false;
+    DeferredWork();
 }
 
 // ---------------------------------------------------------------------------------------------------------

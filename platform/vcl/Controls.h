@@ -17,6 +17,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/WindowRegistry.h"
 
 namespace vcl {
 
@@ -308,6 +309,11 @@ protected:
     virtual void CreateWnd();
     virtual void DestroyWnd() noexcept;
     void DestroyHandle() noexcept;
+    // DeferredWork runs later, from the window's queue, once what was posted before is handled: for work
+    // that must wait until the handlers running now have returned. The request is the object's own, so the
+    // message that carries it carries nothing; without a window nothing is asked.
+    void RequestDeferred();
+    virtual void DeferredWork() {}
     // Lays out the aligned children within Rect (the client area, shrunk by overrides for borders).
     virtual void AlignControls(TControl* AControl, RECT& Rect);
     // Paints the window's own face; PaintControls then paints the windowless children over it.
@@ -321,7 +327,8 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
     enum TKeyKind { kkDown, kkUp, kkPress };
-    // The form's preview first, then this control's handler; true when one of them took the key.
+    // The form's preview first, then this control's handler; true when one of them took the key (also when
+    // a handler freed this control: the caller then uses nothing of it).
     bool DoKey(TMessage& Message, TKeyKind Kind);
 
     void WMPaint(TMessage& Message);
@@ -347,6 +354,7 @@ protected:
     void CMEnabledChanged(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMSysColorChange(TMessage& Message);
+    void CMDeferred(TMessage& Message);
 
 private:
     friend class TControl;
@@ -365,6 +373,7 @@ private:
     bool tabStop_ = false;
     int alignLevel_ = 0;
     bool mouseTracking_ = false;
+    bool deferred_ = false;
 };
 
 // A windowless control with a canvas, painted by its parent in z-order.
@@ -409,15 +418,6 @@ protected:
 };
 HWND AllocateHWnd(IWindowTarget* Target);
 void DeallocateHWnd(HWND Window) noexcept;
-
-// Every window class this layer registered is unregistered (after all its windows are gone).
-void UnregisterControlClasses() noexcept;
-// Destroys every window of this layer still alive (windows of freed forms are already gone).
-void DestroyRemainingWindows() noexcept;
-// From now on a control being freed leaves its window to the system instead of destroying it: used
-// only when the library is unloaded without Finalize, where no window may be destroyed.
-void OrphanWindows() noexcept;
-bool WindowsOrphaned() noexcept;
 
 // Exceptions that reach a window procedure: the application's handler, else the crash reporter.
 void HandleWindowException(rtl::TPersistent* Sender) noexcept;

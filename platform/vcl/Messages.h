@@ -1,17 +1,24 @@
 #pragma once
-// Messages of the control layer: the message record, the control notifications and the message maps
-// through which every class handles its own messages and chains to its parent class.
+// Messages of the control layer: the message record, the control notifications, the rule of what a window
+// procedure hands on, and the message maps through which every class handles its own messages and chains
+// to its parent class.
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vcl {
+
+// Where a message came from: a call of Perform inside this process, the window procedure on the window's
+// own thread (a send of that thread or of the system, or the queue), or a send from another thread.
+enum TMessageSource : uint8_t { msCall, msWindow, msOtherThread };
 
 struct TMessage {
     UINT Msg = 0;
     WPARAM WParam = 0;
     LPARAM LParam = 0;
     LRESULT Result = 0;
+    TMessageSource Source = msCall;
 };
 
 // Control notifications: sent with Perform between the objects, never through Windows.
@@ -36,11 +43,29 @@ constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 30;  // WParam: virtual key; non-ze
 constexpr UINT CM_CTL3DCHANGED = CM_BASE + 40;
 constexpr UINT CM_ISTOOLCONTROL = CM_BASE + 50;
 constexpr UINT CM_ACTIONUPDATE = CM_BASE + 63;
+// Posted by an object to its own window for work it recorded itself (TWinControl::RequestDeferred); it
+// carries nothing, and one that nobody asked for does nothing.
+constexpr UINT CM_DEFERRED = CM_BASE + 64;
 
 // Notifications reflected from a parent window to the control that caused them.
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
+
+// Sent by the system when a window's density changes; WParam: the new densities, LParam: its suggested
+// window rectangle.
+constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
+
+// Whether a window procedure hands a message to its object. Every number from WM_USER up belongs to a
+// private protocol (the layer's CM_ and CN_ notifications, a library's own messages): between our objects
+// they are calls (Perform), so one that arrives through a window is someone else's and goes to
+// DefWindowProc, whatever it carries; CM_DEFERRED alone passes, since it carries nothing. The system sends
+// WM_DPICHANGED on the window's own thread and does not copy its rectangle for anyone else.
+constexpr bool AdmittedFromWindow(UINT Msg, TMessageSource Source) noexcept {
+    if (Msg >= WM_USER) return Msg == CM_DEFERRED;
+    if (Msg == WM_DPICHANGED_MESSAGE) return Source == msWindow;
+    return true;
+}
 
 // One row of a class's message map: a message and the member that handles it.
 template <typename C>

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "images/gif/uVsGIFExtensions.h"
+#include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
@@ -141,15 +142,16 @@ const OptimizeCase optimizeCases[] = {
      [](TVsGIFImage& image) {
          for (int i = 0; i < 2; ++i) EXPECT_NE(image.Images().Frames(i)->GraphicControlExtension(), nullptr) << i;
      }},
-    {"AnAnimationLosesOnlyItsLastFramesControlThatSaysNothing", GIFOptimizeOptions(ooCleanup),
+    {"AnAnimationLosesTheControlsThatSayNothing", GIFOptimizeOptions(ooCleanup),
      [](TVsGIFImage& image) {
-         // Without frame 0's control the screen would be cleared under frame 1.
+         // Without its control a frame stays under the next one, as with dmNone or dmNoDisposal.
          Control(AddFrame(image, 0, 0, 2, 1, {0, 0}, {kRed}), dmNone);
          Control(AddFrame(image, 1, 0, 1, 1, {0}, {kGreen}), dmNoDisposal);
+         Control(AddFrame(image, 0, 0, 1, 1, {0}, {kBlue}), dmBackground);
      },
      [](TVsGIFImage& image) {
-         EXPECT_NE(image.Images().Frames(0)->GraphicControlExtension(), nullptr);
-         EXPECT_EQ(image.Images().Frames(1)->GraphicControlExtension(), nullptr);
+         for (int i = 0; i < 2; ++i) EXPECT_EQ(image.Images().Frames(i)->GraphicControlExtension(), nullptr) << i;
+         EXPECT_NE(image.Images().Frames(2)->GraphicControlExtension(), nullptr) << "it clears its area";
          EXPECT_EQ(Composed(image, 1), (std::vector<uint32_t>{Opaque(kRed), Opaque(kGreen)}));
      }},
     {"CommentsTextAndUnknownBlocksGoTheLoopStaysOnFrame0", GIFOptimizeOptions(ooCleanup),
@@ -279,26 +281,22 @@ const OptimizeCase optimizeCases[] = {
          EXPECT_EQ(f.GraphicControlExtension()->TransparentColorIndex(), 3);
          EXPECT_EQ(FrameIndices(f)[0], 3);
      }},
-    {"NoMergeOverAFrameWithoutControl", GIFOptimizeOptions(ooMerge),
+    {"FramesWithoutControlAreMergedOverAndMergedAsBefore", GIFOptimizeOptions(ooMerge),
      [](TVsGIFImage& image) {
-         // The screen is cleared after a frame without graphic control.
+         // A frame without graphic control stays under the next one: frame 1 is merged over frame 0,
+         // and the control it gains for that keeps it under frame 2 as before.
          AddFrame(image, 0, 0, 128, 1, Noise(), {kRed, kGreen, kBlue});
-         Control(AddFrame(image, 0, 0, 128, 1, Noise(127), {kRed, kGreen, kBlue}), dmNone, -1, 10);
-     },
-     [](TVsGIFImage& image) {
-         EXPECT_FALSE(image.Images().Frames(1)->Transparent());
-         EXPECT_EQ(FrameIndices(*image.Images().Frames(1)), Noise(127));
-     }},
-    {"NoMergeThatGivesAControlToAFrameBeforeAnother", GIFOptimizeOptions(ooMerge),
-     [](TVsGIFImage& image) {
-         // A control given to frame 1 would keep it under frame 2, where the screen is cleared now.
-         Control(AddFrame(image, 0, 0, 128, 1, Noise(), {kRed, kGreen, kBlue}), dmNone, -1, 10);
          AddFrame(image, 0, 0, 128, 1, Noise(127), {kRed, kGreen, kBlue});
          AddFrame(image, 0, 0, 1, 1, {0}, {kRed});
      },
      [](TVsGIFImage& image) {
-         EXPECT_EQ(image.Images().Frames(1)->GraphicControlExtension(), nullptr);
-         EXPECT_EQ(Composed(image, 2)[1], Clear);
+         const TVsGIFFrame& merged = *image.Images().Frames(1);
+         ASSERT_TRUE(merged.Transparent());
+         EXPECT_EQ(merged.GraphicControlExtension()->Disposal(), dmNone);
+         const vcl::TColor colours[] = {kRed, kGreen, kBlue};
+         const std::vector<uint32_t> screen = Composed(image, 2);
+         const Bytes shown = Noise(127);
+         for (size_t x = 1; x < shown.size(); ++x) EXPECT_EQ(screen[x], Opaque(colours[shown[x]])) << x;
      }},
     {"AMergeThatWouldNeedMoreBitsAPixelIsUndone", GIFOptimizeOptions(ooMerge),
      [](TVsGIFImage& image) {
@@ -499,11 +497,16 @@ struct CorpusCase {
 
 class GifOptimizeCorpus : public ::testing::TestWithParam<CorpusCase> {};
 
-TEST_P(GifOptimizeCorpus, ComposesFrameByFrameAsBeforeWithNoMoreBytes) {
+TEST_P(GifOptimizeCorpus, ComposesAndPlaysFrameByFrameAsBeforeWithNoMoreBytes) {
     const RefComposite& want = CompositeReference().at(GetParam().file);
-    Loaded loaded = LoadGif(CorpusFile(rtl::Utf8ToWide(GetParam().file)));
-    ASSERT_FALSE(loaded.error) << *loaded.error;
-    TVsGIFImage& image = *loaded.image;
+    const Bytes file = CorpusFile(rtl::Utf8ToWide(GetParam().file));
+    DrivenClock clock;
+    DrivenImage image(clock);
+    BytesStream stream(file);
+    image.LoadFromStream(stream);
+    // What the frames showed before, played as a host shows them.
+    std::vector<std::vector<uint32_t>> shown;
+    for (int k = 0; k < image.Images().Count(); ++k) shown.push_back(ShownScreen(image, k));
     const size_t before = SaveGif(image).size();
     std::vector<TVsGIFFrame*> frames;
     for (int i = 0; i < image.Images().Count(); ++i) frames.push_back(image.Images().Frames(i));
@@ -511,6 +514,7 @@ TEST_P(GifOptimizeCorpus, ComposesFrameByFrameAsBeforeWithNoMoreBytes) {
     if (GetParam().mergeMaps) image.OptimizeColorMap();
     // A frame that is gone showed nothing of its own.
     ASSERT_GT(image.Images().Count(), 0);
+    std::vector<size_t> kept;
     for (int k = 0; k < image.Images().Count(); ++k) {
         const size_t old = size_t(std::find(frames.begin(), frames.end(), image.Images().Frames(k)) - frames.begin());
         ASSERT_LT(old, frames.size());
@@ -518,7 +522,12 @@ TEST_P(GifOptimizeCorpus, ComposesFrameByFrameAsBeforeWithNoMoreBytes) {
         gr32::TBitmap32 composed;
         ASSERT_TRUE(image.GetBitmap32(k, composed));
         EXPECT_EQ(Hash(composed), want.hashes[old]);
+        if (!image.Images().Frames(k)->Empty()) kept.push_back(old);
     }
+    const std::vector<std::vector<uint32_t>> played = PlayedScreens(image, clock);
+    ASSERT_EQ(played.size(), kept.size());
+    for (size_t j = 0; j < played.size(); ++j)
+        EXPECT_EQ(DifferentPixels(played[j], shown[kept[j]]), 0u) << "played frame " << kept[j];
     const Bytes after = SaveGif(image);
     if (!GetParam().mergeMaps) {
         EXPECT_LE(after.size(), before);

@@ -1,5 +1,5 @@
 // The GIF corpus through the picture class: frame count, delays, disposals, loop count and the
-// screen after each frame (both 32-bit targets) against the reference composed from giflib's
+// screen after each frame (both 32-bit targets, in order and out of it) against the reference composed from giflib's
 // reading (tests/images/data, made by make_gif_reference.sh); and every file that loads saved and
 // loaded again with its frames, maps, extensions and pixels.
 #include <gtest/gtest.h>
@@ -59,6 +59,15 @@ TEST_P(GifPictureCorpus, FramesAndTheirCompositionMatchTheReference) {
         EXPECT_EQ(platform.PixelFormat(), vcl::pf32bit);
         EXPECT_EQ(Hash(platform), want.hashes[size_t(k)]) << "platform bitmap";
     }
+    // Backwards, each frame composed again from the start; then the last after the first.
+    std::vector<int> order;
+    for (int k = want.frames - 1; k >= 0; --k) order.push_back(k);
+    order.push_back(want.frames - 1);
+    for (int k : order) {
+        gr32::TBitmap32 composed;
+        ASSERT_TRUE(image.GetBitmap32(k, composed));
+        EXPECT_EQ(Hash(composed), want.hashes[size_t(k)]) << "frame " << k << " out of order";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Giflib, GifPictureCorpus, ::testing::ValuesIn(ComposedCorpusFiles()),
@@ -70,7 +79,7 @@ TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) 
         Loaded loaded = LoadGif(CorpusFile(rtl::Utf8ToWide(name)));
         ASSERT_FALSE(loaded.error);
         const std::wstring message = CompositeReference().at(name).status == "toolarge"
-                                         ? L"Logical Screen is too large"
+                                         ? std::wstring(sOutOfMemory)
                                          : L"No global or local color table defined";
         gr32::TBitmap32 composed;
         vcl::TBitmap platform;

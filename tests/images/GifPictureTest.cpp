@@ -1,14 +1,17 @@
 // The GIF picture class: saving and its version, the screen and setting limits, drawing and its
-// re-entry, composition after each disposal (and over ten thousand frames, and on a screen too
-// large to hold), assignment and its event handlers, the clipboard and the picture system.
+// re-entry, composition after each disposal and without graphic control (as the renderer plays it),
+// in any order and after edits, with and without dithering (and over ten thousand frames, and on a
+// screen too large to hold), assignment and its event handlers, the clipboard and the picture system.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "images/gif/uVsGIFImage.h"
 #include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Picture.h"
+#include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/ExpectError.h"
@@ -183,6 +186,89 @@ TEST(GifPictureComposition, TenThousandFramesComposeWithoutDeepCalls) {
         EXPECT_EQ(p[size_t(i)], i % 2 == 0 ? Opaque(kRed) : i == n - 1 ? Opaque(kGreen) : Clear) << i;
 }
 
+TEST(GifPictureComposition, AFrameWithoutGraphicControlStaysUnderTheNextAsThePlaybackShowsIt) {
+    // Two frames of a GIF87a file: neither has a graphic control block.
+    DrivenClock clock;
+    DrivenImage image(clock);
+    AddFrame(image, 0, 0, 2, 1, {0, 0}, {kRed});
+    AddFrame(image, 1, 0, 1, 1, {0}, {kGreen});
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(image.GetBitmap32(1, b));
+    EXPECT_EQ(Pixels(b), (std::vector<uint32_t>{Opaque(kRed), Opaque(kGreen)}));
+    vcl::TBitmap platform;
+    ASSERT_TRUE(image.GetBitmap32(1, platform));
+    EXPECT_EQ(Pixels(platform), Pixels(b));
+    const std::vector<std::vector<uint32_t>> played = PlayedScreens(image, clock);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[1], ShownScreen(image, 1));
+}
+
+struct DitheringCase {
+    const char* name;
+    TVsGIFDithering dithering;
+    bool platform;
+    friend void PrintTo(const DitheringCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GifPictureDithering : public ::testing::TestWithParam<DitheringCase> {};
+
+TEST_P(GifPictureDithering, TheCompositionShowsTheColourMapsColours) {
+    // Dithering is for drawing on palette devices; the 32-bit pixels keep the colours of the map.
+    TVsGIFImage image;
+    image.SetDithering(GetParam().dithering);
+    Control(AddFrame(image, 0, 0, 3, 1, {0, 1, 2}, {kRed, kGreen, 0x336699}), dmNone, 2);
+    const std::vector<uint32_t> want{Opaque(kRed), Opaque(kGreen), Clear};
+    if (GetParam().platform) {
+        vcl::TBitmap composed, frame;
+        ASSERT_TRUE(image.GetBitmap32(0, composed));
+        ASSERT_TRUE(image.Images().Frames(0)->GetBitmap32(frame));
+        EXPECT_EQ(Pixels(composed), want);
+        EXPECT_EQ(Pixels(frame), want);
+    } else {
+        gr32::TBitmap32 composed, frame;
+        ASSERT_TRUE(image.GetBitmap32(0, composed));
+        ASSERT_TRUE(image.Images().Frames(0)->GetBitmap32(frame));
+        EXPECT_EQ(Pixels(composed), want);
+        EXPECT_EQ(Pixels(frame), want);
+    }
+}
+
+const DitheringCase ditheringCases[] = {
+    {"Off32BitBitmap", gdDisabled, false},
+    {"On32BitBitmap", gdEnabled, false},
+    {"OffPlatformBitmap", gdDisabled, true},
+    {"OnPlatformBitmap", gdEnabled, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, GifPictureDithering, ::testing::ValuesIn(ditheringCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GifPictureComposition, AChangeMadeAfterAComposingIsSeenByTheNext) {
+    TVsGIFImage image;
+    TVsGIFFrame& first = AddFrame(image, 0, 0, 2, 1, {0, 0}, {kRed, kGreen});
+    TVsGIFFrame& second = AddFrame(image, 1, 0, 1, 1, {1}, {kRed, kGreen});
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(image.GetBitmap32(1, b));
+    EXPECT_EQ(Pixels(b), (std::vector<uint32_t>{Opaque(kRed), Opaque(kGreen)}));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<uint32_t> want;
+    } changes[] = {
+        {"a pixel of the frame under it", [&] { first.SetPixels(0, 0, 1); }, {Opaque(kGreen), Opaque(kGreen)}},
+        {"an index written in place", [&] { first.Data()[0] = 0; }, {Opaque(kRed), Opaque(kGreen)}},
+        {"its disposal", [&] { Control(first, dmBackground); }, {Clear, Opaque(kGreen)}},
+        {"a colour of its map", [&] { second.ColorMap().SetColor(1, kBlue); }, {Clear, Opaque(kBlue)}},
+        {"its transparency", [&] { Control(second, dmNone, 1); }, {Clear, Clear}},
+        {"the frames' order", [&] { image.Images().Exchange(0, 1); }, {Opaque(kRed), Opaque(kRed)}},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        ASSERT_TRUE(image.GetBitmap32(1, b));
+        EXPECT_EQ(Pixels(b), c.want) << c.what;
+    }
+}
+
 TEST(GifPictureComposition, AScreenTooLargeToHoldFailsWithThePicturesError) {
     WarnedImage image;
     AddFrame(image, 0, 0, 1, 1, {0}, {kRed});
@@ -190,9 +276,9 @@ TEST(GifPictureComposition, AScreenTooLargeToHoldFailsWithThePicturesError) {
     image.SetHeight(65535);
     gr32::TBitmap32 b;
     vcl::TBitmap platform;
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, b); }, L"Logical Screen is too large");
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, platform); }, L"Logical Screen is too large");
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap(); }, L"Logical Screen is too large");
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap32(0, b); }, sOutOfMemory);
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap32(0, platform); }, sOutOfMemory);
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap(); }, sOutOfMemory);
     // Drawing needs no buffer of the screen's size.
     pngtest::Surface s(2, 2);
     s.Fill(0);

@@ -1,8 +1,8 @@
 // The animation renderer on a driven clock: a frame's display time by its delay and the speed, the
 // time spent drawing, loop counts, disposal in the frame buffer and the clearing before a new play,
 // frames without image data, a restart in another rectangle, speed 0, and no timer left once the
-// picture or its renderer goes; every corpus animation played through as the picture composes its
-// frames; and the system's timer in its hidden window.
+// picture or its renderer goes; no graphics object made per frame played; every corpus animation
+// played through as the picture composes its frames; and the system's timer in its hidden window.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -369,52 +369,57 @@ TEST(GifRendererLifetime, SuspendingStopsTheTimerAndResumingStartsItUnlessHalted
     EXPECT_EQ(p.Row(), (std::vector<uint32_t>{R, G}));
 }
 
-// Files with a frame without graphic control before their last are left out: after such a
-// frame the picture's composition clears the screen, where the renderer keeps the frame.
+// Every composed animation: a frame without graphic control stays under the next one in both.
 std::vector<std::string> Animations() {
     std::vector<std::string> names;
-    for (const std::string& name : ComposedCorpusFiles()) {
-        const RefFile& read = Reference().at(name);
-        bool controlled = read.images.size() > 1;
-        for (size_t k = 0; k + 1 < read.images.size(); ++k) controlled = controlled && read.images[k].hasGce;
-        if (controlled) names.push_back(name);
-    }
+    for (const std::string& name : ComposedCorpusFiles())
+        if (Reference().at(name).images.size() > 1) names.push_back(name);
     return names;
 }
 
 class GifRendererCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GifRendererCorpus, EveryFrameOfTheFirstPlayShowsWhatThePictureComposes) {
-    constexpr vcl::TColor kMagenta = 0xFF00FF;
     DrivenClock clock;
     DrivenImage image(clock);
     BytesStream stream(CorpusFile(rtl::Utf8ToWide(GetParam())));
     image.LoadFromStream(stream);
-    image.SetAnimate(true);
-    image.SetTransparent(false);
-    image.SetDrawBackgroundColor(kMagenta);
-    pngtest::Surface s(image.Width(), image.Height());
-    const RECT all{0, 0, image.Width(), image.Height()};
-    s.Canvas().StretchDraw(all, image);
+    const std::vector<std::vector<uint32_t>> played = PlayedScreens(image, clock);
+    ASSERT_EQ(int(played.size()), image.Images().Count());
     for (int k = 0; k < image.Images().Count(); ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
-        if (k > 0) {
-            ASSERT_TRUE(clock.Fire());
-            s.Canvas().StretchDraw(all, image);
-        }
-        gr32::TBitmap32 composed;
-        ASSERT_TRUE(image.GetBitmap32(k, composed));
-        int wrong = 0;
-        for (int y = 0; y < s.Height(); ++y)
-            for (int x = 0; x < s.Width(); ++x) {
-                const uint32_t v = *composed.GetPixelPtr(x, y);
-                wrong += (s.At(x, y) & 0xFFFFFF) != (v ? v & 0xFFFFFF : Rgb(kMagenta));
-            }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(DifferentPixels(ShownScreen(image, k), played[size_t(k)]), 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()), testsupport::FileStemName());
+
+// How many graphics objects the process can still make: the system's count of its objects answers 0
+// under Wine, so the room left is probed, and what the probe made is freed again.
+int GdiRoom() {
+    std::vector<HGDIOBJ> made;
+    while (HGDIOBJ object = CreateRectRgn(0, 0, 1, 1)) made.push_back(object);
+    for (HGDIOBJ object : made) DeleteObject(object);
+    return int(made.size());
+}
+
+class GifRendererObjects : public ::testing::TestWithParam<int> {};
+
+TEST_P(GifRendererObjects, APlaybackMakesNoObjectPerFrame) {
+    // Frames of a pixel each with their own colour table, as animations with local tables have.
+    const int n = GetParam();
+    Player p(4, 4);
+    for (int i = 0; i < n; ++i)
+        Control(AddFrame(p.image, i % 4, (i / 4) % 4, 1, 1, {0}, {vcl::TColor(i * 0x010305 & 0xFFFFFF)}), dmNone, -1, 1);
+    p.Show();
+    const int before = GdiRoom();
+    for (int i = 1; i <= n; ++i) ASSERT_TRUE(p.Tick()) << "step " << i;
+    EXPECT_FALSE(p.clock.Armed()) << "one play, halted on the last frame";
+    EXPECT_GE(GdiRoom(), before - 2);
+    EXPECT_EQ(p.surface.At((n - 1) % 4, ((n - 1) / 4) % 4) & 0xFFFFFF, Rgb(vcl::TColor((n - 1) * 0x010305 & 0xFFFFFF)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GifRendererObjects, ::testing::Values(1000, 30000));
 
 // The thread's windows that only take messages: where the platform's timers live.
 int HiddenWindows() {

@@ -320,7 +320,6 @@ TEST_F(RQWAwareControlTest, AnswersTheLibrarysQueriesFromInsideTheProcess) {
     button->SetHotName(L"Accept");
     Load();
     EXPECT_EQ(button->Perform(WM_RQW_QUERYAWARE), static_cast<LRESULT>(WM_RQW_QUERYAWARE));
-    EXPECT_EQ(SendMessageW(button->Handle(), WM_RQW_QUERYAWARE, 0, 0), static_cast<LRESULT>(WM_RQW_QUERYAWARE));
     EXPECT_EQ(panel->Perform(WM_RQW_QUERYAWARE), 0);
     auto* caption = reinterpret_cast<TRQWCaptionData*>(button->Perform(WM_RQW_GETCAPTIONDATA));
     ASSERT_NE(caption, nullptr);
@@ -334,10 +333,32 @@ TEST_F(RQWAwareControlTest, AnswersTheLibrarysQueriesFromInsideTheProcess) {
     EXPECT_EQ(button->Perform(WM_RQW_GETMANAGER), reinterpret_cast<LRESULT>(manager));
     button->Perform(WM_RQW_SETHINT, reinterpret_cast<WPARAM>(L"Own hint"), static_cast<LPARAM>(-1));
     EXPECT_EQ(button->Hint(), L"Own hint");
-    // Through the window, addresses are not taken, not even from this thread.
+    // Through the window the library's messages reach no control, not even from this thread.
     SendMessageW(button->Handle(), WM_RQW_SETCAPTION, reinterpret_cast<WPARAM>(L"Through the window"), -1);
     EXPECT_EQ(button->Caption(), L"OK");
     EXPECT_EQ(SendMessageW(button->Handle(), WM_RQW_GETMANAGER, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(button->Handle(), WM_RQW_QUERYAWARE, 0, 0), 0);
+}
+
+TEST_F(RQWAwareControlTest, APanelRebuildsItsKeyTextFromItsQueueOnceAControlsWindowWent) {
+    auto* link = Aware<TRQWLinkButton>(L"link", -1, L"example.com");
+    link->SetHotKey(VK_F2);
+    link->SetHotName(L"Web");
+    Load();
+    form->Show();
+    journal.clear();
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    // Nobody asked: a forged request does nothing.
+    PostMessageW(panel->Handle(), vcl::CM_DEFERRED, 0, 0);
+    pump();
+    EXPECT_TRUE(journal.empty());
+    link->RecreateWnd();
+    EXPECT_TRUE(journal.empty()) << "not while the window goes";
+    pump();
+    EXPECT_EQ(journal, std::vector<std::wstring>{L"key text '<F2> Web   '"});
 }
 
 // Runs the foreign sender on the windows while this thread answers them, and gives its exit code.

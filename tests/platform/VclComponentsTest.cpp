@@ -50,7 +50,10 @@ protected:
         journal.clear();
         vcl::InitializeVcl();
     }
-    void TearDown() override { vcl::FinalizeVcl(); }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
 };
 
 TEST_F(VclTest, OwnerKeepsOrderFindsNamesAndFreesLastFirst) {
@@ -107,13 +110,13 @@ TEST_F(VclTest, PerformReachesControlsWithAndWithoutWindow) {
     EXPECT_EQ(plain->Perform(0x0508), 0x0508);
     EXPECT_EQ(windowed->Perform(0x0508), 0x0508);
     EXPECT_FALSE(windowed->HandleAllocated());
-    // Through the window: the same handling.
-    EXPECT_EQ(SendMessageW(windowed->Handle(), 0x0508, 0, 0), 0x0508);
+    // Through the window a private number reaches no control: it is a call between our objects.
+    EXPECT_EQ(SendMessageW(windowed->Handle(), 0x0508, 0, 0), 0);
     EXPECT_EQ(GetParent(windowed->Handle()), form->Handle());
     EXPECT_EQ(form->ControlCount(), 2);
-    // The application frees the form, which frees its controls and windows.
+    // The release frees the form, which frees its controls and windows.
     HWND wnd = windowed->Handle();
-    vcl::FinalizeVcl();
+    vcl::ReleaseWindows();
     EXPECT_FALSE(IsWindow(wnd));
 }
 
@@ -159,7 +162,7 @@ TEST_F(VclTest, ExceptionInsideAWindowProcedureStaysOnOurSide) {
     struct TThrowing : vcl::TForm {
         using vcl::TForm::TForm;
         void WndProc(vcl::TMessage& Message) override {
-            if (Message.Msg == WM_USER + 77) throw rtl::EAbort(L"from the window");
+            if (Message.Msg == WM_NULL) throw rtl::EAbort(L"from the window");
             vcl::TForm::WndProc(Message);
         }
     };
@@ -169,7 +172,7 @@ TEST_F(VclTest, ExceptionInsideAWindowProcedureStaysOnOurSide) {
     } sink;
     vcl::Application->OnException = rtl::MakeMethod<&TSink::Handle>(&sink);
     auto* form = new TThrowing(vcl::Application);
-    SendMessageW(form->Handle(), WM_USER + 77, 0, 0);
+    SendMessageW(form->Handle(), WM_NULL, 0, 0);
     EXPECT_EQ(sink.message, L"from the window");
 }
 

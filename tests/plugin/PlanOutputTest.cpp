@@ -1,5 +1,5 @@
-// The plan writer's two outputs: the bytes it hands to the file are those that the string list's
-// UTF-8 save makes of the lines, whatever the texts hold and wherever the buffer fills.
+// The plan writer's output: the bytes it hands to the file are those that the string list's UTF-8
+// save makes of the same lines, whatever the texts hold and wherever the buffer fills.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,8 +9,42 @@
 #include <vector>
 
 #include "Plugins/Torvel/uPlanOutput.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
+
+// The same pieces as lines of a string list, one entry a line, cut back by entries.
+class TListLines {
+public:
+    using TMark = int;
+
+    explicit TListLines(rtl::TStringList& aLines) : lines_(aLines) {}
+    void Markup(std::string_view aAscii) { line_.append(aAscii.begin(), aAscii.end()); }
+    void Text(std::wstring_view aText) { line_ += aText; }
+    void Escaped(std::wstring_view aText) {
+        for (wchar_t c : aText) {
+            const std::string_view entity = XmlEntity(c);
+            if (entity.empty())
+                line_ += c;
+            else
+                line_.append(entity.begin(), entity.end());
+        }
+    }
+    void EndLine() {
+        lines_.Add(line_);
+        line_.clear();
+    }
+    TMark Mark() const { return lines_.Count(); }
+    void CutBack(TMark aMark) {
+        while (lines_.Count() > aMark) lines_.Delete(lines_.Count() - 1);
+        line_.clear();
+    }
+
+private:
+    rtl::TStringList& lines_;
+    std::wstring line_;
+};
 
 std::string Bytes(const rtl::TMemoryStream& aStream) {
     return std::string(aStream.Bytes().begin(), aStream.Bytes().end());
@@ -20,7 +54,7 @@ std::string Bytes(const rtl::TMemoryStream& aStream) {
 template <typename F>
 std::pair<std::string, std::string> BothOutputs(F aWrite) {
     rtl::TStringList lines;
-    TPlanLines asLines(lines);
+    TListLines asLines(lines);
     aWrite(asLines);
     rtl::TMemoryStream saved;
     lines.SaveToStream(saved, rtl::TStringEncoding::seUtf8);
@@ -133,6 +167,42 @@ TEST(PlanOutput, AFileThatFailsIsReportedAtTheEndNotMidway) {
         out.EndLine();
     }
     EXPECT_THROW(out.Finish(), rtl::EWriteError);
+}
+
+// A file that takes every write but cannot be cut short.
+class TNoTruncation : public rtl::TMemoryStream {
+public:
+    void SetSize(int64_t aSize) override {
+        if (aSize < Size()) throw rtl::EOSError(L"SetEndOfFile", ERROR_ACCESS_DENIED);
+        rtl::TMemoryStream::SetSize(aSize);
+    }
+};
+
+// A sheet that fails after part of it went to the file needs the file cut back: when that fails, nothing
+// more is written and the end reports it, so the half sheet never counts as a plan.
+TEST(PlanOutput, AFailedTruncationIsReportedAtTheEndAndNothingFollowsIt) {
+    TNoTruncation file;
+    TPlanBytes out(&file);
+    const auto lines = [&](int aCount) {
+        for (int i = 0; i < aCount; ++i) {
+            out.Markup("      <Linia>0,1</Linia>");
+            out.EndLine();
+        }
+    };
+    lines(100);
+    const TPlanBytes::TMark mark = out.Mark();
+    lines(20000);
+    const int64_t written = file.Size();
+    ASSERT_GT(written, mark);
+    out.CutBack(mark);
+    lines(20000);
+    try {
+        out.Finish();
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(file.Size(), written);
 }
 
 }  // namespace

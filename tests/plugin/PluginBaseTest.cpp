@@ -136,38 +136,44 @@ protected:
     }
 };
 
+using TOperation = std::pair<const char*, std::function<HRESULT(TKvpResult*)>>;
+
+// Every result-form operation through its slot, with plain arguments, as a host calls it.
+std::vector<TOperation> ResultOperations(IKvPlugin* aPlugin) {
+    void* i = aPlugin;
+    const BSTR text = nullptr;
+    IUnknown* const intf = nullptr;
+    return {
+        {"Initialize", [=](TKvpResult* r) { return CallSlot(i, 13, text, int32_t(1033), (IKalVex*)nullptr, r); }},
+        {"Finalize", [=](TKvpResult* r) { return CallSlot(i, 14, r); }},
+        {"Configure", [=](TKvpResult* r) { return CallSlot(i, 15, 1u, r); }},
+        {"About", [=](TKvpResult* r) { return CallSlot(i, 16, 0u, r); }},
+        {"LoadConfig", [=](TKvpResult* r) { return CallSlot(i, 17, text, text, r); }},
+        {"SaveConfig", [=](TKvpResult* r) { return CallSlot(i, 18, text, r); }},
+        {"BackupConfig", [=](TKvpResult* r) { return CallSlot(i, 19, 1u, r); }},
+        {"RestoreConfig", [=](TKvpResult* r) { return CallSlot(i, 20, 1u, uint8_t(2), r); }},
+        {"EnumExtensions",
+         [=](TKvpResult* r) { return CallSlot(i, 21, etExportResults, (IKvEnumExtensionsCallback*)nullptr, r); }},
+        {"IsMyFile", [=](TKvpResult* r) { return CallSlot(i, 22, 1u, r); }},
+        {"LoadFile",
+         [=](TKvpResult* r) { return CallSlot(i, 23, 1u, 2u, intf, intf, intf, intf, intf, intf, r); }},
+        {"SaveFile", [=](TKvpResult* r) { return CallSlot(i, 24, 1u, 2u, 3u, 4u, r); }},
+        {"SaveResult", [=](TKvpResult* r) { return CallSlot(i, 25, 1u, 2u, 3u, r); }},
+        {"BatchSaveResult", [=](TKvpResult* r) { return CallSlot(i, 26, 1u, uint8_t(2), 3u, 4u, r); }},
+        {"Plot", [=](TKvpResult* r) { return CallSlot(i, 27, 1u, 2u, r); }},
+        {"BatchPlot", [=](TKvpResult* r) { return CallSlot(i, 28, 1u, 2u, r); }},
+        {"SavePlot", [=](TKvpResult* r) { return CallSlot(i, 29, 1u, 2u, 3u, r); }},
+        {"BatchSavePlot", [=](TKvpResult* r) { return CallSlot(i, 30, 0u, stFile, text, (ISolution*)nullptr, r); }},
+    };
+}
+
 // A host that passes no place for the result gets E_UNEXPECTED before anything is done.
 TEST_F(PluginBaseTest, ResultFormWithoutAPlaceForTheResultDoesNotRun) {
     testsupport::CrashCapture crashes;
     auto* plugin = new TRecordingPlugin;
     rtl::IntfPtr<IKvPlugin> p(plugin);
-    void* i = p.Get();
     TKvpResult* none = nullptr;
-    const BSTR text = nullptr;
-    IUnknown* const intf = nullptr;
-    const std::pair<const char*, std::function<HRESULT(TKvpResult*)>> operations[] = {
-        {"Initialize", [&](TKvpResult* r) { return CallSlot(i, 13, text, int32_t(1033), (IKalVex*)nullptr, r); }},
-        {"Finalize", [&](TKvpResult* r) { return CallSlot(i, 14, r); }},
-        {"Configure", [&](TKvpResult* r) { return CallSlot(i, 15, 1u, r); }},
-        {"About", [&](TKvpResult* r) { return CallSlot(i, 16, 0u, r); }},
-        {"LoadConfig", [&](TKvpResult* r) { return CallSlot(i, 17, text, text, r); }},
-        {"SaveConfig", [&](TKvpResult* r) { return CallSlot(i, 18, text, r); }},
-        {"BackupConfig", [&](TKvpResult* r) { return CallSlot(i, 19, 1u, r); }},
-        {"RestoreConfig", [&](TKvpResult* r) { return CallSlot(i, 20, 1u, uint8_t(2), r); }},
-        {"EnumExtensions",
-         [&](TKvpResult* r) { return CallSlot(i, 21, etExportResults, (IKvEnumExtensionsCallback*)nullptr, r); }},
-        {"IsMyFile", [&](TKvpResult* r) { return CallSlot(i, 22, 1u, r); }},
-        {"LoadFile",
-         [&](TKvpResult* r) { return CallSlot(i, 23, 1u, 2u, intf, intf, intf, intf, intf, intf, r); }},
-        {"SaveFile", [&](TKvpResult* r) { return CallSlot(i, 24, 1u, 2u, 3u, 4u, r); }},
-        {"SaveResult", [&](TKvpResult* r) { return CallSlot(i, 25, 1u, 2u, 3u, r); }},
-        {"BatchSaveResult", [&](TKvpResult* r) { return CallSlot(i, 26, 1u, uint8_t(2), 3u, 4u, r); }},
-        {"Plot", [&](TKvpResult* r) { return CallSlot(i, 27, 1u, 2u, r); }},
-        {"BatchPlot", [&](TKvpResult* r) { return CallSlot(i, 28, 1u, 2u, r); }},
-        {"SavePlot", [&](TKvpResult* r) { return CallSlot(i, 29, 1u, 2u, 3u, r); }},
-        {"BatchSavePlot", [&](TKvpResult* r) { return CallSlot(i, 30, 0u, stFile, text, (ISolution*)nullptr, r); }},
-    };
-    for (const auto& [name, call] : operations) {
+    for (const auto& [name, call] : ResultOperations(p.Get())) {
         EXPECT_EQ(call(none), E_UNEXPECTED) << name;
         EXPECT_TRUE(plugin->ran.empty()) << name << " ran";
         // The same slot with a place for the result reaches the operation: the table calls what it names.
@@ -176,6 +182,23 @@ TEST_F(PluginBaseTest, ResultFormWithoutAPlaceForTheResultDoesNotRun) {
         EXPECT_EQ(r, vprOK) << name;
         EXPECT_EQ(plugin->ran, std::vector<std::string>{name}) << name;
         plugin->ran.clear();
+    }
+    EXPECT_TRUE(crashes.reports.empty());
+}
+
+// A plug-in that overrides nothing: the host's values are kept, everything else is not implemented.
+TEST_F(PluginBaseTest, WhatAPluginDoesNotOverrideAnswersNotImplemented) {
+    class TBarePlugin : public TKvpPluginBase {
+    public:
+        TBarePlugin() : TKvpPluginBase(L"Bare", L"Bare", 0) {}
+    };
+    testsupport::CrashCapture crashes;
+    rtl::IntfPtr<IKvPlugin> p(new TBarePlugin);
+    for (const auto& [name, call] : ResultOperations(p.Get())) {
+        const std::string operation = name;
+        TKvpResult r = vprFailed;
+        EXPECT_EQ(call(&r), S_OK) << name;
+        EXPECT_EQ(r, operation == "Initialize" || operation == "Finalize" ? vprOK : vprNotImplemented) << name;
     }
     EXPECT_TRUE(crashes.reports.empty());
 }
@@ -191,6 +214,10 @@ TEST_F(PluginBaseTest, InterfaceArgumentsAreHeldOnlyForTheCall) {
     rtl::IntfPtr<IKvEnumExtensionsCallback> held(cb);
     TKvpResult r = vprOK;
     EXPECT_EQ(p->EnumExtensions(etExportResults, cb, &r), S_OK);
+    EXPECT_EQ(r, vprNotImplemented);
+    EXPECT_EQ(cb->RefCount(), 1u);
+    IUnknown* const any = cb;
+    EXPECT_EQ(p->LoadFile(1, 2, any, any, any, any, any, any, &r), S_OK);
     EXPECT_EQ(r, vprNotImplemented);
     EXPECT_EQ(cb->RefCount(), 1u);
 }

@@ -1,7 +1,8 @@
 // Started by the tests as another process: hands the windows named on its command line the library's
 // messages with addresses of its choosing, sent and posted, and checks what the windows answer.
-// Exit code 0: every address message was answered 0 and the pointer-free query as a language-aware
-// control answers it; 1: bad arguments; 2: a window did not answer in time; 3: a wrong answer.
+// Exit code 0: every message was answered 0, the query as a language-aware control too (the library's
+// messages are calls inside the process, never window messages); 1: bad arguments; 2: a window did not
+// answer in time; 3: a wrong answer.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
                 PostMessageW(window, msg, address, static_cast<LPARAM>(address));
             }
         }
-        if (int r = Send(window, WM_RQW_QUERYAWARE, 0, 0, WM_RQW_QUERYAWARE)) return r;
+        if (int r = Send(window, WM_RQW_QUERYAWARE, 0, 0, 0)) return r;
     }
     return 0;
 }

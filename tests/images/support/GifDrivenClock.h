@@ -1,6 +1,7 @@
 #pragma once
 // A clock and timers that the tests drive: the time moves only when a test moves it (or by a set
-// step at every reading), and a timer fires only when the test fires it.
+// step at every reading), and a timer fires only when the test fires it; and a host that plays a
+// picture on them.
 #include <optional>
 #include <vector>
 
@@ -44,5 +45,13 @@ protected:
 private:
     DrivenClock& clock_;
 };
+
+// What a host shows of the animation at its size after each frame of its first play (one entry per
+// frame with image data): the picture drawn opaque over a magenta background, 0xRRGGBB a pixel.
+std::vector<std::vector<uint32_t>> PlayedScreens(DrivenImage& image, DrivenClock& clock);
+// The picture's composition of frame Index as that host shows it: transparent pixels magenta.
+std::vector<uint32_t> ShownScreen(TVsGIFImage& image, int Index);
+// How many pixels of two screens differ (every one when their sizes differ).
+size_t DifferentPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 
 }  // namespace giftest

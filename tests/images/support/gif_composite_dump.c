@@ -9,7 +9,7 @@
  * transparent black (all four bytes 0). Before frame k, the disposal of frame k - 1 (bits 2-4 of
  * its first graphic control block) applies: 2 clears its rectangle (the whole screen when it
  * covers the screen), 3 returns to the screen as it was before frame k - 1 was drawn, any other
- * value keeps it; a frame k - 1 without graphic control clears the screen. A frame then puts its
+ * value keeps it, and so does a frame k - 1 without graphic control. A frame then puts its
  * opaque pixels on the screen: alpha 255 and the colour of its local table, else of the global
  * table (black beyond the table's entries); pixels of the transparent index leave the screen as
  * it is. A frame without any colour table cannot be shown: the file is given as "nocolours". */
@@ -106,7 +106,7 @@ static void Compose(const char* path) {
             const ExtensionBlock* gce = ControlBlock(prev);
             const int disposal = gce ? (gce->Bytes[0] >> 2) & 7 : -1;
             const int whole = p->Left == 0 && p->Top == 0 && p->Width == width && p->Height == height;
-            if (!gce || (disposal == 2 && whole)) {
+            if (disposal == 2 && whole) {
                 memset(screen, 0, count * 4);
             } else if (disposal == 2) {
                 for (int y = p->Top; y < p->Top + p->Height; ++y)

@@ -1,0 +1,198 @@
+#include "images/gif/uVsGIFScreen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "images/gif/uVsGIFExtensions.h"
+#include "images/gif/uVsGIFFrame.h"
+#include "images/gif/uVsGIFImage.h"
+
+namespace {
+
+constexpr uint32_t Opaque = 0xFF000000u;
+
+RECT Cut(RECT r, const TVsGIFPixels& pixels) noexcept {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, pixels.Width);
+    r.bottom = std::min<LONG>(r.bottom, pixels.Height);
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+// The frame's pixel under the centre of each of Count target pixels from Start on, in a target span of
+// Span pixels showing Size frame pixels.
+std::vector<int> Samples(int64_t Start, int64_t Count, int64_t Span, int Size) {
+    std::vector<int> out(size_t(std::max<int64_t>(Count, 0)));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int(std::min<int64_t>(((2 * (Start + int64_t(i)) + 1) * Size) / (2 * Span), Size - 1));
+    return out;
+}
+
+// One row of a frame onto the screen: opaque pixels through the colours, the transparent index left out.
+inline void PutRow(uint32_t* to, const uint8_t* from, int count, const TVsColorTable& colours, int transparent) noexcept {
+    if (transparent < 0) {
+        for (int x = 0; x < count; ++x) to[x] = colours[from[x]];
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        const uint8_t i = from[x];
+        to[x] = i == transparent ? to[x] : colours[i];
+    }
+}
+
+TVsGIFDisposalMethod DisposalOf(const TVsGIFFrame& frame) noexcept {
+    const TVsGIFGraphicControlExtension* gce = frame.GraphicControlExtension();
+    return gce ? gce->Disposal() : dmNoDisposal;
+}
+
+bool CoversScreen(const TVsGIFFrame& frame, int width, int height) noexcept {
+    return frame.Left() == 0 && frame.Top() == 0 && frame.Width() >= width && frame.Height() >= height;
+}
+
+}  // namespace
+
+void GIFCheckScreen(int64_t Width, int64_t Height) {
+    const TVsSize pixels = TVsSize(uint64_t(std::max<int64_t>(Width, 0))) * uint64_t(std::max<int64_t>(Height, 0));
+    CheckGIFSize(pixels, VsImageLimits.Pixels);
+    CheckGIFSize(pixels * 4, VsImageLimits.PictureBytes);
+}
+
+TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame) {
+    const TVsGIFColorMap& map = Frame.ActiveColorMap();
+    if (map.Count() == 0) RaiseGIFError(sNoColorTable);
+    TVsColorTable colours(Opaque);
+    for (int i = 0; i < map.Count(); ++i) {
+        const TVsGIFColor c = map.Data()[i];
+        colours.Add(TVsColorTable::Color(c.Red, c.Green, c.Blue));
+    }
+    return colours;
+}
+
+RECT GIFFrameRect(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
+    return Cut(Frame.ScaleRect(Pixels.Bounds()), Pixels);
+}
+
+void GIFDrawFrame(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
+    if (Frame.Empty()) return;
+    const RECT whole = Frame.ScaleRect(Pixels.Bounds());
+    const RECT r = Cut(whole, Pixels);
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    const TVsColorTable colours = GIFFrameColours(Frame);
+    const int transparent = Frame.Transparent() ? Frame.GraphicControlExtension()->TransparentColorIndex() : -1;
+    const int fw = Frame.Width(), fh = Frame.Height();
+    const int64_t spanX = int64_t(whole.right) - whole.left, spanY = int64_t(whole.bottom) - whole.top;
+    const uint8_t* data = Frame.Data();
+    const int count = r.right - r.left;
+    if (spanX == fw && spanY == fh) {
+        for (LONG y = r.top; y < r.bottom; ++y)
+            PutRow(Pixels.Row(y) + r.left, data + size_t(y - whole.top) * size_t(fw) + size_t(r.left - whole.left),
+                   count, colours, transparent);
+        return;
+    }
+    const std::vector<int> columns = Samples(int64_t(r.left) - whole.left, count, spanX, fw);
+    const std::vector<int> rows = Samples(int64_t(r.top) - whole.top, int64_t(r.bottom) - r.top, spanY, fh);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        const uint8_t* from = data + size_t(rows[size_t(y - r.top)]) * size_t(fw);
+        uint32_t* to = Pixels.Row(y) + r.left;
+        for (int x = 0; x < count; ++x) {
+            const uint8_t i = from[columns[size_t(x)]];
+            if (i != transparent) to[x] = colours[i];
+        }
+    }
+}
+
+void GIFFillRect(const TVsGIFPixels& Pixels, RECT Rect, uint32_t Value) noexcept {
+    Rect = Cut(Rect, Pixels);
+    for (LONG y = Rect.top; y < Rect.bottom; ++y) std::fill_n(Pixels.Row(y) + Rect.left, Rect.right - Rect.left, Value);
+}
+
+void GIFCopyRect(const TVsGIFPixels& To, const TVsGIFPixels& From, RECT Rect) noexcept {
+    Rect = Cut(Cut(Rect, To), From);
+    for (LONG y = Rect.top; y < Rect.bottom; ++y)
+        std::memcpy(To.Row(y) + Rect.left, From.Row(y) + Rect.left, size_t(Rect.right - Rect.left) * 4);
+}
+
+void TVsGIFSavedRect::Save(const TVsGIFPixels& Pixels, const RECT& Rect) {
+    FRect = Cut(Rect, Pixels);
+    const size_t width = size_t(FRect.right - FRect.left);
+    GIFAllocate([&] { FPixels.resize(width * size_t(FRect.bottom - FRect.top)); });
+    for (LONG y = FRect.top; y < FRect.bottom; ++y)
+        std::memcpy(FPixels.data() + size_t(y - FRect.top) * width, Pixels.Row(y) + FRect.left, width * 4);
+}
+
+void TVsGIFSavedRect::Restore(const TVsGIFPixels& Pixels) const noexcept {
+    const RECT r = Cut(FRect, Pixels);
+    if (r.left != FRect.left || r.top != FRect.top || r.right != FRect.right || r.bottom != FRect.bottom) return;
+    const size_t width = size_t(FRect.right - FRect.left);
+    for (LONG y = FRect.top; y < FRect.bottom; ++y)
+        std::memcpy(Pixels.Row(y) + FRect.left, FPixels.data() + size_t(y - FRect.top) * width, width * 4);
+}
+
+void TVsGIFSavedRect::Clear() noexcept {
+    FPixels.clear();
+    FPixels.shrink_to_fit();
+    FRect = {};
+}
+
+const TVsGIFPixels& TVsGIFComposition::ComposeTo(const TVsGIFFrameList& Frames, int Index, int Width, int Height,
+                                                 uint32_t Edits) {
+    if (Width != FPixels.Width || Height != FPixels.Height) {
+        Clear();
+        GIFCheckScreen(Width, Height);
+        // Left as it comes: starting over clears it.
+        FBits = GIFAllocate([&] { return std::unique_ptr<uint32_t[]>(new uint32_t[std::max<size_t>(size_t(Width) * size_t(Height), 1)]); });
+        FPixels = {FBits.get(), Width, Width, Height};
+    } else if (Edits != FEdits || FIndex < 0 || Index < FIndex) {
+        FIndex = -1;
+    }
+    FEdits = Edits;
+    try {
+        if (FIndex < 0) StartOver(Frames, Index);
+        while (FIndex < Index) Step(Frames);
+    } catch (...) {
+        FIndex = -1;
+        throw;
+    }
+    return FPixels;
+}
+
+void TVsGIFComposition::Clear() noexcept {
+    FBits.reset();
+    FPixels = {};
+    FSaved.Clear();
+    FIndex = -1;
+}
+
+void TVsGIFComposition::StartOver(const TVsGIFFrameList& Frames, int Index) {
+    // Back to the latest frame before which nothing shows: the first, one after a frame that clears
+    // the whole screen, or an opaque one over the whole screen that does not restore what it covered.
+    int start = Index;
+    for (; start > 0; --start) {
+        const TVsGIFFrame& frame = *Frames.Frames(start);
+        if (!frame.Empty() && !frame.Transparent() && DisposalOf(frame) != dmPrevious &&
+            CoversScreen(frame, FPixels.Width, FPixels.Height))
+            break;
+        const TVsGIFFrame& before = *Frames.Frames(start - 1);
+        if (DisposalOf(before) == dmBackground && CoversScreen(before, FPixels.Width, FPixels.Height)) break;
+    }
+    std::fill_n(FBits.get(), size_t(FPixels.Width) * size_t(FPixels.Height), 0u);
+    FSaved.Clear();
+    FIndex = start - 1;
+}
+
+void TVsGIFComposition::Step(const TVsGIFFrameList& Frames) {
+    if (FIndex >= 0) {
+        const TVsGIFFrame& shown = *Frames.Frames(FIndex);
+        switch (DisposalOf(shown)) {
+            case dmBackground: GIFFillRect(FPixels, GIFFrameRect(FPixels, shown), 0); break;
+            case dmPrevious: FSaved.Restore(FPixels); break;
+            default: break;
+        }
+    }
+    const TVsGIFFrame& next = *Frames.Frames(FIndex + 1);
+    if (DisposalOf(next) == dmPrevious) FSaved.Save(FPixels, GIFFrameRect(FPixels, next));
+    GIFDrawFrame(FPixels, next);
+    ++FIndex;
+}
