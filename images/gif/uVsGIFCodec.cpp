@@ -383,11 +383,53 @@ void ReportProgress(TVsGIFImage* Image, rtl::TStream& Stream) {
 
 }  // namespace
 
+uint64_t GIFDecodablePixels(uint64_t DataBytes, int CodeSize) noexcept {
+    uint64_t bits = (TVsSize(DataBytes) * 8).Value();
+    const int clearCode = 1 << CodeSize;
+    int width = CodeSize + 1, freeCode = clearCode + 2, widthSwitch = 2 * clearCode;
+    uint64_t pixels = 0, longest = 0;
+    for (bool first = true; bits >= uint64_t(width); first = false) {
+        // Once the table is full, every further code is 12 bits of at most the longest string.
+        if (width == 12 && freeCode >= TableSize)
+            return (TVsSize(pixels) + TVsSize(bits / 12) * std::min<uint64_t>(longest + 1, TableSize)).Value();
+        bits -= uint64_t(width);
+        longest = std::min<uint64_t>(longest + 1, TableSize);
+        pixels += longest;
+        if (!first && freeCode < TableSize) ++freeCode;
+        if (freeCode >= widthSwitch && widthSwitch < TableSize) {
+            widthSwitch *= 2;
+            ++width;
+        }
+    }
+    return pixels;
+}
+
+namespace {
+
+// Bytes of image data in the sub-blocks ahead, up to their terminator or the end of the stream;
+// the stream is left where it was.
+uint64_t DataBytes(rtl::TStream& Stream) {
+    const int64_t start = Stream.Position();
+    uint64_t bytes = 0;
+    for (;;) {
+        const int length = ReadByteOrEnd(Stream);
+        if (length <= 0) break;
+        const int64_t left = BytesLeft(Stream);
+        bytes += uint64_t(std::min<int64_t>(length, left));
+        if (left <= length) break;
+        Stream.Seek(length, rtl::TSeekOrigin::soCurrent);
+    }
+    Stream.SetPosition(start);
+    return bytes;
+}
+
+}  // namespace
+
 // The code size must leave room for the clear and end codes in the 4096-entry tables, so at most
 // 11; anything above is refused like a code size of 13. A frame is never given more pixels than
-// its remaining data could produce (a byte holds at most 8 codes, a code at most 4096 pixels), so a
-// hostile size cannot make the decoder allocate what the stream cannot fill; pixels beyond
-// Width × Height are dropped.
+// its own image data could decode to (GIFDecodablePixels, small frames aside), found by a walk over
+// its sub-blocks before anything is allocated, so a hostile size cannot make the decoder allocate what
+// the data cannot fill; pixels beyond Width × Height are dropped.
 void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream) {
     TVsGIFImage* image = Frame.Image();
     const int codeSize = ReadByteOrEnd(Stream);
@@ -401,7 +443,7 @@ void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream) {
     }
     const int width = Frame.Width(), height = Frame.Height();
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
-    if (pixels > uint64_t(BytesLeft(Stream)) * 8 / uint64_t(codeSize + 1) * TableSize) {
+    if (pixels > std::max(GIFDecodablePixels(DataBytes(Stream), codeSize), GIFSmallFramePixels)) {
         Frame.Warning(gsWarning, sPrematureEndOfData);
         TVsGIFReader(Stream, GIFDecoderBufferSize).SkipData();
         return;

@@ -149,6 +149,13 @@ private:
     bool FInterlaced;
 };
 
+// The most pixels DataBytes of codes can decode to, starting with codes of CodeSize + 1 bits: every
+// code stands for at most one pixel more than the one before it (at most 4096), and codes widen as
+// the table fills; a clear code would only start the strings short again.
+uint64_t GIFDecodablePixels(uint64_t DataBytes, int CodeSize) noexcept;
+// A frame of up to this many pixels is given its indices whatever its image data holds.
+inline constexpr uint64_t GIFSmallFramePixels = 65536;
+
 // Decodes the frame's image data (its code-size byte and sub-blocks) into a new pixel buffer of
 // the frame's size; see the decoder's rules in the source.
 void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/rtl/Palette.h"
 
@@ -38,21 +37,17 @@ void TVsDIBWriter::AllocateDIB() {
         info.header.biClrImportant = n;
     }
     FStride = (int64_t(FWidth) * bits + 31) / 32 * 4;
-    const int64_t bitsSize = FStride * FHeight;
     const int64_t offBits = int64_t(sizeof(BITMAPFILEHEADER) + infoSize);
-    // The size a stream and a bitmap can take in one piece; beyond it no allocation is tried.
-    if (bitsSize + offBits > INT32_MAX) throw rtl::EOutOfMemory(std::wstring(sDIBMemory));
+    // Beyond what one picture may take no allocation is tried; every size that fits is a 32-bit one.
+    CheckGIFSize(TVsSize(uint64_t(FStride)) * uint64_t(FHeight) + uint64_t(offBits), VsImageLimits.PictureBytes);
+    const int64_t bitsSize = FStride * FHeight;
     info.header.biSizeImage = DWORD(bitsSize);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = DWORD(offBits);
     file.bfSize = DWORD(offBits + bitsSize);
     auto dib = std::make_unique<rtl::TMemoryStream>();
-    try {
-        dib->SetSize(offBits + bitsSize);  // zeroed
-    } catch (const std::bad_alloc&) {
-        throw rtl::EOutOfMemory(std::wstring(sDIBMemory));
-    }
+    GIFAllocate([&] { dib->SetSize(offBits + bitsSize); });  // zeroed
     auto* memory = static_cast<uint8_t*>(dib->Memory());
     std::memcpy(memory, &file, sizeof(file));
     std::memcpy(memory + sizeof(file), &info, infoSize);

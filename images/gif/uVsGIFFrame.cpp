@@ -77,6 +77,7 @@ TVsGIFFrame::~TVsGIFFrame() {
         FImage->StopDraw();
         FImage->Images().Remove(this);
     }
+    SetIndices(nullptr, 0);
     FExtensions.Clear();
     FGCE = nullptr;
 }
@@ -85,8 +86,7 @@ void TVsGIFFrame::Clear() {
     NoteEdit();
     FExtensions.Clear();
     FColorMap.Clear();
-    FData.reset();
-    FDataSize = 0;
+    SetIndices(nullptr, 0);
     SetBounds(0, 0, 0, 0);
     FGCE = nullptr;
     Dormant();
@@ -181,6 +181,9 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         int64_t(ATop) + AHeight > 65535)
         RaiseGIFError(sInvalidImageSize);
     const bool resized = AWidth != Width() || AHeight != Height();
+    // The new indices are had first: a size they cannot have leaves the frame as it was.
+    const uint64_t size = uint64_t(AWidth) * uint64_t(AHeight);
+    std::unique_ptr<uint8_t[]> data = resized && size > 0 ? NewIndices(size) : nullptr;
     NoteEdit();
     FImageDescriptor.Left = uint16_t(ALeft);
     FImageDescriptor.Top = uint16_t(ATop);
@@ -188,7 +191,8 @@ void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FImageDescriptor.Height = uint16_t(AHeight);
     if (resized) {
         DiscardBitmap();
-        NewImage();
+        SetIndices(std::move(data), uint32_t(size));
+        FillImage();
     }
     GrowScreen();
 }
@@ -211,15 +215,28 @@ void TVsGIFFrame::GrowScreen() {
     if (warn) Warning(gsWarning, sImageExceedsScreen);
 }
 
-void TVsGIFFrame::NewImage() {
-    NoteEdit();
-    FData.reset();
-    FDataSize = 0;
-    const uint32_t size = uint32_t(Width()) * uint32_t(Height());
-    if (size > 0) {
-        FData = std::make_unique<uint8_t[]>(size);
-        FDataSize = size;
+std::unique_ptr<uint8_t[]> TVsGIFFrame::NewIndices(uint64_t Size) {
+    CheckGIFSize(Size, VsImageLimits.Pixels);
+    if (FImage) FImage->TakePixels(Size);
+    try {
+        return GIFAllocate([Size] { return std::unique_ptr<uint8_t[]>(new uint8_t[size_t(Size)]); });
+    } catch (...) {
+        if (FImage) FImage->GivePixels(Size);
+        throw;
     }
+}
+
+void TVsGIFFrame::SetIndices(std::unique_ptr<uint8_t[]> Data, uint32_t Size) noexcept {
+    NoteEdit();
+    if (FImage) FImage->GivePixels(FDataSize);
+    FData = std::move(Data);
+    FDataSize = FData ? Size : 0;
+}
+
+void TVsGIFFrame::NewImage() {
+    SetIndices(nullptr, 0);
+    const uint64_t size = uint64_t(Width()) * uint64_t(Height());
+    if (size > 0) SetIndices(NewIndices(size), uint32_t(size));
     FillImage();
 }
 
@@ -262,10 +279,9 @@ void TVsGIFFrame::Assign(const rtl::TPersistent* Source) {
     if (const auto* frame = dynamic_cast<const TVsGIFFrame*>(Source)) {
         Clear();
         if (frame->Empty()) return;
-        FImageDescriptor = frame->FImageDescriptor;
-        FDataSize = frame->FDataSize;
-        FData = std::make_unique<uint8_t[]>(FDataSize);
+        SetIndices(NewIndices(frame->FDataSize), frame->FDataSize);
         std::memcpy(FData.get(), frame->FData.get(), FDataSize);
+        FImageDescriptor = frame->FImageDescriptor;
         // A frame that used the picture's map carries its own copy.
         FColorMap.Assign(&frame->ActiveColorMap());
         FExtensions.Assign(&frame->FExtensions);

@@ -98,7 +98,8 @@ public:
     }
     uint32_t DataSize() const noexcept { return FDataSize; }
     bool Empty() const noexcept { return !FData || FDataSize == 0 || Width() == 0 || Height() == 0; }
-    // A new buffer of Width × Height indices, each the transparent index or 0.
+    // A new buffer of Width × Height indices, each the transparent index or 0; EVsGIFOutOfMemory
+    // beyond the picture library's limits or the picture's budget.
     void NewImage();
     // Pixel access makes the buffer first when there is none ("Image is empty" for a size of 0);
     // outside the frame raises "Invalid pixel coordinates".
@@ -154,6 +155,11 @@ private:
     vcl::TBitmap* GetBitmap();
     // Drops the bitmap and the mask; the mask is built again with the next rendering.
     void DiscardBitmap() noexcept;
+    // Size bytes for indices, uninitialised: within the limits of a frame and the picture's budget,
+    // else EVsGIFOutOfMemory.
+    std::unique_ptr<uint8_t[]> NewIndices(uint64_t Size);
+    // The frame's indices replaced (and the old ones given back to the picture's budget).
+    void SetIndices(std::unique_ptr<uint8_t[]> Data, uint32_t Size) noexcept;
     void FillImage() noexcept;
     void EnsureImage();
     // The logical screen grows to cover the frame; a screen that had a size warns.

@@ -218,12 +218,11 @@ void TVsGIFFrame::Crop(int FrameCount) {
     while (!rowUsed(bottom)) --bottom;
     const int w = right - left + 1, h = bottom - top + 1;
     if (w == width && h == height) return;
-    auto data = std::make_unique<uint8_t[]>(size_t(w) * size_t(h));
+    std::unique_ptr<uint8_t[]> data = NewIndices(uint64_t(w) * uint64_t(h));
     for (int y = 0; y < h; ++y)
         std::memcpy(data.get() + size_t(y) * size_t(w), FData.get() + size_t(top + y) * size_t(width) + size_t(left),
                     size_t(w));
-    FData = std::move(data);
-    FDataSize = uint32_t(w) * uint32_t(h);
+    SetIndices(std::move(data), uint32_t(w) * uint32_t(h));
     FImageDescriptor.Left = uint16_t(Left() + left);
     FImageDescriptor.Top = uint16_t(Top() + top);
     FImageDescriptor.Width = uint16_t(w);

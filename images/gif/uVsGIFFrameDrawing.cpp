@@ -206,9 +206,9 @@ void TVsGIFFrame::StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTr
 namespace {
 
 // The 32-bit value of every index on its own: the active colour map's colours, 0 for the transparent index.
-std::array<uint32_t, 256> PixelValues(const TVsGIFFrame& frame) {
-    std::array<uint32_t, 256> values = GIFFrameColours(frame);
-    if (frame.Transparent()) values[frame.GraphicControlExtension()->TransparentColorIndex()] = 0;
+TVsColorTable PixelValues(const TVsGIFFrame& frame) {
+    TVsColorTable values = GIFFrameColours(frame);
+    if (frame.Transparent()) values.Set(frame.GraphicControlExtension()->TransparentColorIndex(), 0);
     return values;
 }
 

@@ -129,6 +129,11 @@ void TVsGIFImage::ClearFrames() {
     SetPalette(nullptr);
 }
 
+void TVsGIFImage::TakePixels(uint64_t Bytes) {
+    CheckGIFSize(TVsSize(FPixelBytes) + Bytes, FPixelBudget);
+    FPixelBytes += Bytes;
+}
+
 void TVsGIFImage::Clear() {
     ClearFrames();
     Changed(this);
@@ -345,11 +350,11 @@ vcl::TBitmap* TVsGIFImage::GetBitmap() {
     if (first.Width() == Width() && first.Height() == Height() && !first.Transparent()) {
         bitmap->Assign(first.Bitmap());
     } else {
-        if (int64_t(Width()) * Height() * 4 > INT32_MAX) RaiseGIFError(sScreenTooLarge);
+        GIFCheckScreen(Width(), Height());
         try {
             bitmap->SetSize(Width(), Height());
         } catch (const rtl::EOutOfResources&) {
-            RaiseGIFError(sScreenTooLarge);
+            RaiseGIFOutOfMemory();
         }
         if (vcl::TBitmap* own = first.Bitmap()) bitmap->SetPalette(rtl::CopyPalette(own->Palette()).Release());
         const RECT all{0, 0, Width(), Height()};
@@ -431,6 +436,9 @@ void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
     ClearFrames();
     const int64_t start = Stream.Position();
+    FPixelBudget = std::min(VsImageLimits.PictureBytes,
+                            (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte).Value());
+    const auto budget = rtl::ScopeExit([this] { FPixelBudget = VsImageLimits.PictureBytes; });
     try {
         FHeader.LoadFromStream(Stream);
         FImages.LoadFromStream(Stream);

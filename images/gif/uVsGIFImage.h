@@ -4,6 +4,7 @@
 // composed frame by frame into 32-bit bitmaps, and exchanged through the clipboard.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ inline constexpr TVsDitherMode GIFDefaultDitherMode = dmFloydSteinberg;
 inline constexpr int GIFDefaultAnimationSpeed = 100;
 // Pictures stored with their owner's form data are optimised first.
 inline constexpr bool GIFOptimizeOnStore = false;
+// What the frames' indices may take: all frames of a picture together at most the limits record's
+// PictureBytes, and while a stream loads at most this many for every byte of it (a 12-bit code stands
+// for at most 4096 pixels, so no file comes near it by its own data). Each frame loaded is also kept
+// to what its own image data can decode to (DecodeImageData).
+inline constexpr uint64_t GIFPixelsPerFileByte = 2731;
 
 // The clipboard format "Vs GIF Image" (0 until the image units have started).
 uint16_t CF_GIF() noexcept;
@@ -253,6 +259,11 @@ private:
     int FDrawSuspendCount = 0;
     bool FSuspendedAnimation = false;
     int FEncodingBits = -1;
+    // The bytes of indices the frames hold together, and what they may hold (see GIFPixelsPerFileByte).
+    void TakePixels(uint64_t Bytes);
+    void GivePixels(uint64_t Bytes) noexcept { FPixelBytes -= std::min(Bytes, FPixelBytes); }
+    uint64_t FPixelBytes = 0;
+    uint64_t FPixelBudget = VsImageLimits.PictureBytes;
     // The screen after the frame GetBitmap32 composed last.
     TVsGIFComposition FComposition;
 };

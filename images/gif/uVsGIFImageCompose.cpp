@@ -11,16 +11,12 @@
 
 namespace {
 
-void CheckScreen(int width, int height) {
-    if (int64_t(width) * int64_t(height) * 4 > INT32_MAX) RaiseGIFError(sScreenTooLarge);
-}
-
-// The target's pixels at the screen's size.
+// The target's pixels at the screen's size, which the caller checked against the limits.
 TVsGIFPixels TargetPixels(gr32::TBitmap32& target, int width, int height) {
     try {
         target.SetSize(width, height);
     } catch (const rtl::EOutOfResources&) {
-        RaiseGIFError(sScreenTooLarge);
+        RaiseGIFOutOfMemory();
     }
     return {target.Empty() ? nullptr : target.GetPixelPtr(0, 0), width, width, height};
 }
@@ -30,7 +26,7 @@ TVsGIFPixels TargetPixels(vcl::TBitmap& target, int width, int height) {
         target.SetPixelFormat(vcl::pf32bit);
         target.SetSize(width, height);
     } catch (const rtl::EOutOfResources&) {
-        RaiseGIFError(sScreenTooLarge);
+        RaiseGIFOutOfMemory();
     }
     if (target.Empty()) return {};
     auto* first = static_cast<uint32_t*>(target.ScanLine(0));
@@ -45,7 +41,7 @@ bool TVsGIFImage::Compose(int aIndex, Target& aBitmap) {
     if (Empty()) return false;
     FImages.Frames(aIndex);
     const int width = Width(), height = Height();
-    CheckScreen(width, height);
+    GIFCheckScreen(width, height);
     const TVsGIFPixels target = TargetPixels(aBitmap, width, height);
     const TVsGIFPixels& screen = FComposition.ComposeTo(FImages, aIndex, width, height, FLife->Edits);
     if (target.Row0) GIFCopyRect(target, screen, screen.Bounds());

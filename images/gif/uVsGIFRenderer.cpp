@@ -44,8 +44,6 @@ constinit SystemClock systemClock;
 
 TVsGIFAnimationClock& GIFSystemClock() noexcept { return systemClock; }
 
-void FreeGIFClockLibrary() noexcept { multimediaLibrary.Free(); }
-
 // ---------------------------------------------------------------------------------------------------------
 // TVsGIFCustomRenderer
 
@@ -233,8 +231,13 @@ void TVsGIFRenderer::Setup() {
     TVsGIFCustomRenderer::Setup();
     const int width = std::max<int64_t>(0, int64_t(FDestRect.right) - FDestRect.left);
     const int height = std::max<int64_t>(0, int64_t(FDestRect.bottom) - FDestRect.top);
-    FBuffer->SetPixelFormat(vcl::pf32bit);
-    FBuffer->SetSize(width, height);
+    GIFCheckScreen(width, height);
+    try {
+        FBuffer->SetPixelFormat(vcl::pf32bit);
+        FBuffer->SetSize(width, height);
+    } catch (const rtl::EOutOfResources&) {
+        RaiseGIFOutOfMemory();
+    }
     FBuffer->Canvas().CopyMode = SRCCOPY;
 
     const TVsGIFFrameList& frames = FImage->Images();

@@ -31,7 +31,7 @@ std::vector<int> Samples(int64_t Start, int64_t Count, int64_t Span, int Size) {
 }
 
 // One row of a frame onto the screen: opaque pixels through the colours, the transparent index left out.
-inline void PutRow(uint32_t* to, const uint8_t* from, int count, const uint32_t* colours, int transparent) noexcept {
+inline void PutRow(uint32_t* to, const uint8_t* from, int count, const TVsColorTable& colours, int transparent) noexcept {
     if (transparent < 0) {
         for (int x = 0; x < count; ++x) to[x] = colours[from[x]];
         return;
@@ -53,14 +53,19 @@ bool CoversScreen(const TVsGIFFrame& frame, int width, int height) noexcept {
 
 }  // namespace
 
-std::array<uint32_t, 256> GIFFrameColours(const TVsGIFFrame& Frame) {
+void GIFCheckScreen(int64_t Width, int64_t Height) {
+    const TVsSize pixels = TVsSize(uint64_t(std::max<int64_t>(Width, 0))) * uint64_t(std::max<int64_t>(Height, 0));
+    CheckGIFSize(pixels, VsImageLimits.Pixels);
+    CheckGIFSize(pixels * 4, VsImageLimits.PictureBytes);
+}
+
+TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame) {
     const TVsGIFColorMap& map = Frame.ActiveColorMap();
     if (map.Count() == 0) RaiseGIFError(sNoColorTable);
-    std::array<uint32_t, 256> colours;
-    colours.fill(Opaque);
+    TVsColorTable colours(Opaque);
     for (int i = 0; i < map.Count(); ++i) {
         const TVsGIFColor c = map.Data()[i];
-        colours[size_t(i)] = Opaque | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+        colours.Add(TVsColorTable::Color(c.Red, c.Green, c.Blue));
     }
     return colours;
 }
@@ -74,7 +79,7 @@ void GIFDrawFrame(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
     const RECT whole = Frame.ScaleRect(Pixels.Bounds());
     const RECT r = Cut(whole, Pixels);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    const std::array<uint32_t, 256> colours = GIFFrameColours(Frame);
+    const TVsColorTable colours = GIFFrameColours(Frame);
     const int transparent = Frame.Transparent() ? Frame.GraphicControlExtension()->TransparentColorIndex() : -1;
     const int fw = Frame.Width(), fh = Frame.Height();
     const int64_t spanX = int64_t(whole.right) - whole.left, spanY = int64_t(whole.bottom) - whole.top;
@@ -83,7 +88,7 @@ void GIFDrawFrame(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
     if (spanX == fw && spanY == fh) {
         for (LONG y = r.top; y < r.bottom; ++y)
             PutRow(Pixels.Row(y) + r.left, data + size_t(y - whole.top) * size_t(fw) + size_t(r.left - whole.left),
-                   count, colours.data(), transparent);
+                   count, colours, transparent);
         return;
     }
     const std::vector<int> columns = Samples(int64_t(r.left) - whole.left, count, spanX, fw);
@@ -112,7 +117,7 @@ void GIFCopyRect(const TVsGIFPixels& To, const TVsGIFPixels& From, RECT Rect) no
 void TVsGIFSavedRect::Save(const TVsGIFPixels& Pixels, const RECT& Rect) {
     FRect = Cut(Rect, Pixels);
     const size_t width = size_t(FRect.right - FRect.left);
-    FPixels.resize(width * size_t(FRect.bottom - FRect.top));
+    GIFAllocate([&] { FPixels.resize(width * size_t(FRect.bottom - FRect.top)); });
     for (LONG y = FRect.top; y < FRect.bottom; ++y)
         std::memcpy(FPixels.data() + size_t(y - FRect.top) * width, Pixels.Row(y) + FRect.left, width * 4);
 }
@@ -135,8 +140,9 @@ const TVsGIFPixels& TVsGIFComposition::ComposeTo(const TVsGIFFrameList& Frames, 
                                                  uint32_t Edits) {
     if (Width != FPixels.Width || Height != FPixels.Height) {
         Clear();
+        GIFCheckScreen(Width, Height);
         // Left as it comes: starting over clears it.
-        FBits.reset(new uint32_t[std::max<size_t>(size_t(Width) * size_t(Height), 1)]);
+        FBits = GIFAllocate([&] { return std::unique_ptr<uint32_t[]>(new uint32_t[std::max<size_t>(size_t(Width) * size_t(Height), 1)]); });
         FPixels = {FBits.get(), Width, Width, Height};
     } else if (Edits != FEdits || FIndex < 0 || Index < FIndex) {
         FIndex = -1;

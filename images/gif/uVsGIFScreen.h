@@ -9,13 +9,13 @@
 // frame's active colour map (black beyond its entries); its transparent pixels leave what lies under them.
 #include <windows.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "images/gif/uVsGIFTypes.h"
+#include "images/uVsColorTable.h"
 
 class TVsGIFFrame;
 class TVsGIFFrameList;
@@ -30,9 +30,12 @@ struct TVsGIFPixels {
     RECT Bounds() const noexcept { return RECT{0, 0, Width, Height}; }
 };
 
-// The 32-bit value of each index of the frame's active colour map; "No global or local color table
-// defined" when the frame has no colours at all.
-std::array<uint32_t, 256> GIFFrameColours(const TVsGIFFrame& Frame);
+// Raises EVsGIFOutOfMemory for pixels of Width x Height that one picture may not take (uVsImageLimits.h).
+void GIFCheckScreen(int64_t Width, int64_t Height);
+
+// The colour of each index of the frame's active colour map, opaque black beyond its entries; "No
+// global or local color table defined" when the frame has no colours at all.
+TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame);
 
 // Where the frame lands on the pixels, cut to them.
 RECT GIFFrameRect(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame);

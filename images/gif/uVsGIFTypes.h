@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/StringList.h"
@@ -71,6 +73,12 @@ class EVsGIFException : public vcl::EInvalidGraphic {
 public:
     using vcl::EInvalidGraphic::EInvalidGraphic;
 };
+// The GIF units' one answer to memory they cannot have: a size beyond the picture library's limits
+// (uVsImageLimits.h) or beyond what a load may take, or an allocation that failed.
+class EVsGIFOutOfMemory : public EVsGIFException {
+public:
+    using EVsGIFException::EVsGIFException;
+};
 
 // The unit's texts, as its users have always seen them.
 inline constexpr std::wstring_view sColorTableOverflow = L"Color table overflow";
@@ -109,10 +117,17 @@ inline constexpr std::wstring_view sUnsupportedPixelFormat = L"Unsupported Pixel
 inline constexpr std::wstring_view sInvalidImageDimensions = L"Invalid image dimensions";
 inline constexpr std::wstring_view sNoDIB = L"Image has no DIB";
 inline constexpr std::wstring_view sScanlineRange = L"Scan line index out of range";
-inline constexpr std::wstring_view sDIBMemory = L"Failed to allocate memory for GIF DIB";
-inline constexpr std::wstring_view sScreenTooLarge = L"Logical Screen is too large";
+inline constexpr std::wstring_view sOutOfMemory = L"Not enough memory to hold the GIF picture";
 
 [[noreturn]] void RaiseGIFError(std::wstring_view Message);
+[[noreturn]] void RaiseGIFOutOfMemory();
+// Raises EVsGIFOutOfMemory unless Size fits Limit.
+void CheckGIFSize(TVsSize Size, uint64_t Limit);
+// Allocate() with the allocator's failure raised as EVsGIFOutOfMemory.
+template <class Allocate>
+decltype(auto) GIFAllocate(Allocate&& allocate) {
+    return VsAllocate(std::forward<Allocate>(allocate), [] { RaiseGIFOutOfMemory(); });
+}
 
 // Exactly Count bytes, or "Premature end of data".
 void ReadCheck(rtl::TStream& Stream, void* Buffer, int32_t Count);

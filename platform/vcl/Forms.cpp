@@ -43,15 +43,14 @@ void ReleaseWindows() noexcept {
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
-    shcore.Free();
-    FreeGraphicsLibraries();
+    // The libraries loaded on first use are freed with the others by the plug-in's Finalize.
     FreeSharedDCs();
 }
 
 void FinalizeVcl() noexcept {
     // The unit's end runs at the unload, under the loader lock: the objects go, but no window is destroyed
     // (what is left is orphaned, and a class without windows unregistered) and no library is freed; the
-    // plug-in's Finalize (ReleaseWindows) did both while the host still called it.
+    // plug-in's Finalize did both while the host still called it (ReleaseWindows, rtl::TDelayedLibrary::FreeAll).
     OrphanWindows();
     delete Application;
     Application = nullptr;

@@ -727,6 +727,4 @@ void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
     SetStretchBltMode(dst, oldMode);
 }
 
-void FreeGraphicsLibraries() noexcept { imageLibrary.Free(); }
-
 }  // namespace vcl

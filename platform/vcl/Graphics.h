@@ -47,8 +47,6 @@ constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
 
 // System colours resolved through GetSysColor; every other value is returned as it is.
 COLORREF ColorToRGB(TColor Color) noexcept;
-// Unloads what drawing loaded on first use; part of the platform's finalisation.
-void FreeGraphicsLibraries() noexcept;
 
 class TCanvas;
 class TGraphic;

@@ -79,7 +79,7 @@ TEST(GifPictureCorpusDetail, FilesThatCannotBeComposedFailWithThePicturesError) 
         Loaded loaded = LoadGif(CorpusFile(rtl::Utf8ToWide(name)));
         ASSERT_FALSE(loaded.error);
         const std::wstring message = CompositeReference().at(name).status == "toolarge"
-                                         ? L"Logical Screen is too large"
+                                         ? std::wstring(sOutOfMemory)
                                          : L"No global or local color table defined";
         gr32::TBitmap32 composed;
         vcl::TBitmap platform;

@@ -276,9 +276,9 @@ TEST(GifPictureComposition, AScreenTooLargeToHoldFailsWithThePicturesError) {
     image.SetHeight(65535);
     gr32::TBitmap32 b;
     vcl::TBitmap platform;
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, b); }, L"Logical Screen is too large");
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap32(0, platform); }, L"Logical Screen is too large");
-    testsupport::ExpectError<EVsGIFException>([&] { image.GetBitmap(); }, L"Logical Screen is too large");
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap32(0, b); }, sOutOfMemory);
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap32(0, platform); }, sOutOfMemory);
+    testsupport::ExpectError<EVsGIFOutOfMemory>([&] { image.GetBitmap(); }, sOutOfMemory);
     // Drawing needs no buffer of the screen's size.
     pngtest::Surface s(2, 2);
     s.Fill(0);
