@@ -41,8 +41,10 @@ void TMouseService::CaptureChanged(const TWinControl& Window, HWND NewCapture) n
     if (capture_ && own && capture_->NearestWindow() == own && NewCapture != own) capture_ = nullptr;
 }
 
-void TMouseService::FocusLeft(const TWinControl& Window) {
-    // The pointer's press belongs to the focused control; it ends with the focus.
+void TMouseService::FocusLeft(const TWinControl& Window, HWND NewFocus) {
+    // The pointer's press belongs to the focused control; it ends with the focus, but not when the focus
+    // moves to the pressed control (a press on a child of the focused form takes the focus to it).
+    if (!capture_ || (NewFocus && capture_->NearestWindow() == NewFocus)) return;
     for (const TControl* c = capture_; c; c = c->Parent())
         if (c == &Window) {
             capture_->Perform(WM_CANCELMODE);

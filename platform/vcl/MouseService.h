@@ -25,8 +25,9 @@ public:
     void PointerLeft(const TWinControl& Window);
     // Window's WM_CAPTURECHANGED: the capture went to NewCapture.
     void CaptureChanged(const TWinControl& Window, HWND NewCapture) noexcept;
-    // The focus left Window: a press held by it, or by a control inside it, is cancelled.
-    void FocusLeft(const TWinControl& Window);
+    // The focus left Window for NewFocus: a press held by Window, or by a control inside it, is cancelled,
+    // unless the focus went to the window of the pressed control itself.
+    void FocusLeft(const TWinControl& Window, HWND NewFocus);
 
     // A control going away no longer holds the capture or counts as hovered; nor does a window's control.
     void ControlFreed(const TControl* AControl) noexcept;

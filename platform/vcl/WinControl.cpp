@@ -489,7 +489,7 @@ void TWinControl::WMKillFocus(TMessage& Message) {
     DefaultHandler(Message);
     // The pointer's press belongs to the focused control; it ends with the focus.
     TLiveGuard alive(this);
-    if (Screen) Screen->Mouse().FocusLeft(*this);
+    if (Screen) Screen->Mouse().FocusLeft(*this, reinterpret_cast<HWND>(Message.WParam));
     if (alive) DoExit();
 }
 
