@@ -293,8 +293,9 @@ void TForm::PlaceForShow() {
 }
 
 void TForm::Show() {
+    TLiveGuard alive(this);
     SetVisible(true);
-    if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (alive && HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void TForm::CMVisibleChanged(TMessage& Message) {

@@ -88,6 +88,16 @@ TEST_F(ModalLoopTest, ReleasingEveryWindowFromInsideTheLoopEndsIt) {
     EXPECT_TRUE(IsWindow(again->Handle()));
 }
 
+TEST_F(ModalLoopTest, AFormFreedByItsOwnShowNeverRunsItsLoop) {
+    struct TFree {
+        vcl::TForm* form;
+        void Shown(rtl::TPersistent*) { delete form; }
+    } freeing{form};
+    form->OnShow = rtl::MakeMethod<&TFree::Shown>(&freeing);
+    ExpectModalEndsCancelled();
+    EXPECT_TRUE(FormFreed());
+}
+
 TEST_F(ModalLoopTest, AFormWhoseWindowWentEndsItsLoopAndLives) {
     host->Post([this] { DestroyWindow(form->Handle()); });
     ExpectModalEndsCancelled();
