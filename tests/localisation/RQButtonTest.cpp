@@ -551,9 +551,9 @@ TEST_P(ButtonFreedByItsClickTest, EndsTheLoopOfTheFormItFreed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, ButtonFreedByItsClickTest,
-    testing::Values(TFreeCase{"Mouse", &testsupport::PostMouseClick}, TFreeCase{"Space", &testsupport::PostSpacePress},
-                    TFreeCase{"Enter", &testsupport::PostEnterPress},
-                    TFreeCase{"Accelerator", [](HWND b) { PostMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
+    testing::Values(TFreeCase{"Mouse", &testsupport::SendMouseClick}, TFreeCase{"Space", &testsupport::SendSpacePress},
+                    TFreeCase{"Enter", &testsupport::SendEnterPress},
+                    TFreeCase{"Accelerator", [](HWND b) { SendMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
