@@ -132,6 +132,7 @@ void TRQButton::Dispatch(vcl::TMessage& Message) {
         {WM_SYSCOLORCHANGE, &TRQButton::CMSysColorChange},
         {WM_SIZE, &TRQButton::WMSize},
         {WM_THEMECHANGED, &TRQButton::WMThemeChanged},
+        {WM_DESTROY, &TRQButton::WMDestroy},
     };
     if (!vcl::DispatchMap(map, this, Message)) TRQPictureButton::Dispatch(Message);
 }
@@ -190,6 +191,12 @@ void TRQButton::CMSysColorChange(vcl::TMessage& Message) {
 void TRQButton::WMSize(vcl::TMessage& Message) {
     TRQPictureButton::Dispatch(Message);
     if (!IsDestroying()) ClearAllPictures();
+}
+
+void TRQButton::WMDestroy(vcl::TMessage& Message) {
+    // The theme data is the window's: it goes with it, while the theme library is surely still there.
+    CloseTheme();
+    TRQPictureButton::Dispatch(Message);
 }
 
 void TRQButton::WMThemeChanged(vcl::TMessage& Message) {

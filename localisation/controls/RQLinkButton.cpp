@@ -14,9 +14,9 @@ constinit rtl::TDelayedLibrary shell(L"shell32.dll");
 
 class TSystemShell final : public IRQShellOpener {
 public:
-    void OpenDocument(const std::wstring& aTarget) override {
+    void OpenDocument(HWND aOwner, const std::wstring& aTarget) override {
         if (const auto open = shell.Proc<decltype(&::ShellExecuteW)>("ShellExecuteW"))
-            open(nullptr, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            open(aOwner, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 };
 
@@ -79,7 +79,9 @@ void TRQLinkButton::Click() {
         vcl::TCustomControl::Click();
         return;
     }
-    theShell->OpenDocument(LinkTarget());
+    // The shell's messages belong to the link's own top-level window, which a modal loop keeps enabled.
+    const std::wstring target = LinkTarget();
+    theShell->OpenDocument(HandleAllocated() ? GetAncestor(Handle(), GA_ROOT) : nullptr, target);
 }
 
 // Setters -------------------------------------------------------------------------------------------------
@@ -172,10 +174,14 @@ void TRQLinkButton::CNCtlColorStatic(vcl::TMessage& Message) {
 // Pointer -------------------------------------------------------------------------------------------------
 
 void TRQLinkButton::WMSetCursor(vcl::TMessage& Message) {
+    // Only for the pointer over this window's client area: over a border, or for a child, the cursor is
+    // someone else's to set.
     POINT p;
     GetCursorPos(&p);
     p = ScreenToClient(p);
-    if (OnText(p.x, p.y)) {
+    const bool mine = HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == Handle() &&
+                      LOWORD(Message.LParam) == HTCLIENT;
+    if (mine && OnText(p.x, p.y)) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         Message.Result = 1;
         return;

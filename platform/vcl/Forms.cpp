@@ -293,8 +293,9 @@ void TForm::PlaceForShow() {
 }
 
 void TForm::Show() {
+    TLiveGuard alive(this);
     SetVisible(true);
-    if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (alive && HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void TForm::CMVisibleChanged(TMessage& Message) {
@@ -426,7 +427,7 @@ TModalResult TForm::ShowModal() {
 }
 
 void TForm::CancelCapture() {
-    if (Screen) Screen->SetCaptureControl(nullptr);
+    if (Screen) Screen->Mouse().SetCaptureControl(nullptr);
     // A press held in another window (the host's) ends now: its release would come to a disabled window.
     if (HWND capture = GetCapture(); capture && !FindControl(capture)) SendMessageW(capture, WM_CANCELMODE, 0, 0);
     if (GetCapture()) ReleaseCapture();
@@ -514,28 +515,6 @@ void TScreen::SetActiveControl(TWinControl* AControl) {
     if (OnActiveControlChange) OnActiveControlChange(this);
 }
 
-void TScreen::SetCaptureControl(TControl* AControl) {
-    if (AControl == captureControl_) return;
-    captureControl_ = AControl;
-    HWND wnd = AControl ? AControl->NearestWindow() : nullptr;
-    if (wnd) {
-        SetCapture(wnd);
-    } else {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
-}
-
-void TScreen::SetMouseControl(TControl* AControl) {
-    if (AControl == mouseControl_) return;
-    TControl* old = mouseControl_;
-    mouseControl_ = AControl;
-    TLiveGuard alive(AControl);
-    if (old) old->Perform(CM_MOUSELEAVE);
-    // The leave handler may have freed the new control, or moved the pointer's control on.
-    if (AControl && alive && mouseControl_ == AControl) AControl->Perform(CM_MOUSEENTER);
-}
-
 void TScreen::AddForm(TForm* AForm) { forms_.push_back(AForm); }
 
 void TScreen::RemoveForm(TForm* AForm) noexcept {
@@ -550,20 +529,9 @@ void TScreen::RemoveDataModule(TDataModule* AModule) noexcept { Erase(dataModule
 void TScreen::ControlFreed(TControl* AControl) noexcept {
     if (activeControl_ == AControl) activeControl_ = nullptr;
     if (activeForm_ == AControl) activeForm_ = nullptr;
-    if (mouseControl_ == AControl) mouseControl_ = nullptr;
-    if (captureControl_ == AControl) {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
+    mouse_.ControlFreed(AControl);
     for (TForm* form : forms_)
         form->ForgetControl(AControl);
-}
-
-void TScreen::WindowDestroying(TWinControl* AControl) noexcept {
-    if (captureControl_ && (captureControl_ == AControl || captureControl_->Parent() == AControl)) {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
 }
 
 TMonitor TScreen::Describe(HMONITOR Monitor) const {

@@ -8,7 +8,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "tests/support/GdiProbe.h"
+#include "tests/support/GdiObjects.h"
 #include "tests/support/VclFixture.h"
 
 namespace {
@@ -41,9 +41,9 @@ class RepeatedUseTest : public DeviceContextTest, public testing::WithParamInter
 // the way is still there, the process can create as many as before, but for what they keep by design.
 TEST_P(RepeatedUseTest, LeavesTheObjectsTheProcessCanCreateUnchanged) {
     GetParam().Run(*this, 0);  // whatever the first use makes once for the process
-    const int before = testsupport::CreatableGdiObjects();
+    const int before = testsupport::GdiObjectsLeft();
     for (int i = 1; i <= 1000; ++i) GetParam().Run(*this, i);
-    EXPECT_EQ(testsupport::CreatableGdiObjects(), before - 1000 * GetParam().Keeps);
+    EXPECT_EQ(testsupport::GdiObjectsLeft(), before - 1000 * GetParam().Keeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
