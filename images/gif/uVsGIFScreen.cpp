@@ -116,6 +116,7 @@ void GIFCopyRect(const TVsGIFPixels& To, const TVsGIFPixels& From, RECT Rect) no
 
 void TVsGIFSavedRect::Save(const TVsGIFPixels& Pixels, const RECT& Rect) {
     FRect = Cut(Rect, Pixels);
+    if (FRect.left == FRect.right) FRect.bottom = FRect.top;
     const size_t width = size_t(FRect.right - FRect.left);
     GIFAllocate([&] { FPixels.resize(width * size_t(FRect.bottom - FRect.top)); });
     for (LONG y = FRect.top; y < FRect.bottom; ++y)
