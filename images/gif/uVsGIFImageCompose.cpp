@@ -4,8 +4,10 @@
 // What lies under frame k is decided by the disposal of frame k - 1: none, an undefined value or no
 // graphic control at all keep frame k - 1 as it was drawn; dmBackground keeps it with its rectangle
 // cleared; dmPrevious returns to what lay under frame k - 1. The picture keeps the screen of the last
-// frame it composed (TVsGIFComposition), so asking for every frame in turn draws one frame a call;
-// the screen is then copied into the target.
+// frame it composed (TVsGIFComposition), so asking for every frame in turn draws one frame a call,
+// and copies it into the target; the first frame a picture is asked for is composed in the target
+// itself. A screen beyond the limits of one picture, whose 32-bit copy could not be held, is refused
+// before anything is allocated.
 #include "images/gif/uVsGIFImage.h"
 #include "images/gif/uVsGIFLiveness.h"
 #include "platform/gr32/Bitmap32.h"
@@ -54,8 +56,7 @@ bool TVsGIFImage::Compose(int aIndex, Target& aBitmap) {
         const TVsGIFPixels target = TargetPixels(FLife, aBitmap, width, height);
         // A target that its own handler sized otherwise is not written.
         if (!target.Row0 && width > 0 && height > 0) return;
-        const TVsGIFPixels& screen = FComposition.ComposeTo(FImages, aIndex, width, height, FLife->Edits);
-        if (target.Row0) GIFCopyRect(target, screen, screen.Bounds());
+        if (target.Row0) FComposition.ComposeInto(FImages, aIndex, target, FLife->Edits);
         composed = true;
     });
     return composed;
