@@ -279,5 +279,4 @@ void InitializeSystemInfoUnit() {
 void FinalizeSystemInfoUnit() noexcept {
     if (gCreatedByThisUnit) FreeVsSystemInfo();
     gCreatedByThisUnit = false;
-    processStatus.Free();
 }

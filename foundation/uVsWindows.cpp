@@ -71,8 +71,6 @@ void InitializeWindowsUnit() noexcept {
 
 void FinalizeWindowsUnit() noexcept {
     setLayeredWindowAttributes = nullptr;
-    security.Free();
-    shellLight.Free();
 }
 
 bool TVsWindows::TrackMouseEvent(TRACKMOUSEEVENT& aEventTrack) { return ::TrackMouseEvent(&aEventTrack) != 0; }

@@ -54,6 +54,7 @@ LRESULT CALLBACK TAboutWatcher::OnWindowEvent(int aCode, WPARAM aWParam, LPARAM 
             !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
             self->Seen(window);
         else if (aCode == HCBT_DESTROYWND && window == self->box_) {
+            self->closedByEscape_ = self->pressedEscape_ && self->stage_ == 1;
             self->Read();
             self->box_ = nullptr;
             if (self->timer_) KillTimer(nullptr, std::exchange(self->timer_, 0));
@@ -66,11 +67,18 @@ void TAboutWatcher::Seen(HWND aBox) {
     box_ = aBox;
     ++boxes_;
     stage_ = 0;
+    pressedEscape_ = closedByEscape_ = false;
     if (closeAfter_) timer_ = SetTimer(nullptr, timer_, *closeAfter_, &OnTimer);
 }
 
 void CALLBACK TAboutWatcher::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (TAboutWatcher* self = watching) self->Step();
+}
+
+void TAboutWatcher::PressEscape() {
+    if (!box_ || !IsWindow(box_)) return;
+    stage_ = 0;
+    Step();
 }
 
 void TAboutWatcher::Step() {

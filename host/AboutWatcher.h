@@ -42,8 +42,12 @@ public:
     // The box that is up now; none before it appears and once it is gone.
     HWND Box() const noexcept { return box_; }
     const std::optional<TAboutReading>& Reading() const noexcept { return reading_; }
+    // Presses Escape in the box now, with the same fallbacks as after aCloseAfterMs.
+    void PressEscape();
     // Whether the watcher pressed Escape (false: the box was closed otherwise, or never).
     bool PressedEscape() const noexcept { return pressedEscape_; }
+    // Whether the Escape closed the box, before the close command that follows it.
+    bool ClosedByEscape() const noexcept { return closedByEscape_; }
     // Why the picture could not be saved; empty when it was, or when none was asked for.
     const std::wstring& ShotError() const noexcept { return shotError_; }
 
@@ -68,6 +72,7 @@ private:
     UINT_PTR timer_ = 0;
     int stage_ = 0;
     bool pressedEscape_ = false;
+    bool closedByEscape_ = false;
     std::optional<TAboutReading> reading_;
 };
 

@@ -211,14 +211,14 @@ int RunAbout(const TCommandLine& aLine, std::wstring& aOut) {
     TKvpResult result = vprFailed;
     std::optional<TAboutReading> reading;
     int boxes = 0;
-    bool escaped = false;
+    const wchar_t* closedBy = L"its user";
     {
         TAboutWatcher watcher(session.Module(), owner.Handle(), aLine.CloseAfterMs, aLine.ShotFile);
         Check(session.Plugin()->About(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner.Handle())), &result),
               L"About");
         reading = watcher.Reading();
         boxes = watcher.Boxes();
-        escaped = watcher.PressedEscape();
+        if (watcher.PressedEscape()) closedBy = watcher.ClosedByEscape() ? L"Escape" : L"the close command";
         if (!watcher.ShotError().empty()) aOut += L"Picture: " + watcher.ShotError() + L"\r\n";
     }
     if (reading) {
@@ -229,7 +229,7 @@ int RunAbout(const TCommandLine& aLine, std::wstring& aOut) {
         const RECT& w = reading->Window;
         Line(aOut, L"Window", rtl::Format(L"%d, %d, %d x %d", {w.left, w.top, w.right - w.left, w.bottom - w.top}));
         Line(aOut, L"Client", rtl::Format(L"%d x %d", {reading->Client.cx, reading->Client.cy}));
-        Line(aOut, L"Closed by", escaped ? L"Escape" : L"its user");
+        Line(aOut, L"Closed by", closedBy);
     } else {
         Line(aOut, L"Box", L"(none)");
     }

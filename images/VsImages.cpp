@@ -2,11 +2,9 @@
 
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
-#include "images/gif/uVsGIFRenderer.h"
-#include "images/uVsGraphicsHelper.h"
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImage.h"
-#include "images/png/uVsPngImageData.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Picture.h"
 
@@ -16,8 +14,8 @@ void RegisterPngFormat() {
     vcl::TPicture::RegisterFileFormat(L"PNG", L"Vs Portable Network Graphics", TVsPngImage::StaticClass());
 }
 void UnregisterPngFormat() { vcl::TPicture::UnregisterGraphicClass(TVsPngImage::StaticClass()); }
-// The GIF extension registries, the blending library and the animation clock's library are made
-// or loaded on first use; shut-down frees them.
+// The GIF extension registries are made on first use; shut-down frees them. The libraries loaded on
+// first use (blending, the animation clock) are the plug-in's Finalize's to free, never the unload's.
 void StartOnFirstUse() {}
 
 // Stopped in reverse: the GIF extension registries are freed before the GIF class is unregistered.
@@ -27,8 +25,6 @@ constexpr rtl::TUnit kUnits[] = {
     {RegisterPngFormat, UnregisterPngFormat},
     {RegisterGIFImage, UnregisterGIFImage},
     {StartOnFirstUse, FreeGIFExtensionRegistries},
-    {StartOnFirstUse, TVsGraphicsHelper::UnloadLibrary},
-    {StartOnFirstUse, FreeGIFClockLibrary},
 };
 
 // Start-ups nest: only the last shut-down removes the registrations.

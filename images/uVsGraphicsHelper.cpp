@@ -36,5 +36,3 @@ void TVsGraphicsHelper::DrawGradient(HDC aDC, const RECT& aRect, vcl::TColor aFr
     GRADIENT_RECT mesh{0, 1};
     GradientFill(aDC, vertices, 2, &mesh, 1, aOrientation == goHorizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
-
-void TVsGraphicsHelper::UnloadLibrary() noexcept { imageLibrary.Free(); }

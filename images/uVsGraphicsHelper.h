@@ -23,6 +23,4 @@ public:
     // A two-colour gradient over aRect: left to right for goHorizontal, top to bottom otherwise.
     static void DrawGradient(HDC aDC, const RECT& aRect, vcl::TColor aFromColor, vcl::TColor aToColor,
                              TVsGradientOrientation aOrientation) noexcept;
-    // Unloads msimg32.dll, which the first call loaded; part of the image units' shut-down.
-    static void UnloadLibrary() noexcept;
 };

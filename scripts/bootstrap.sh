@@ -8,6 +8,8 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-po
 dpkg -s libz-mingw-w64-dev >/dev/null 2>&1 || need+=(libz-mingw-w64-dev)
 command -v wine >/dev/null || need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+# Wine's own fonts: without them the caption's buttons draw their glyphs as letters.
+dpkg -s fonts-wine >/dev/null 2>&1 || need+=(fonts-wine)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v xvfb-run >/dev/null || need+=(xvfb xauth)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)

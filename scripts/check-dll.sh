@@ -10,8 +10,8 @@ flags=$(awk '$1=="Characteristics"{print $2; exit}' <<<"$dump")
 (( flags & 0x2000 )) || { echo "$dll: not a DLL"; exit 1; }
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*\[/{print $NF;next} {f=0}' <<<"$dump")
 [ "$exports" = "KvpInitializeV2" ] || { echo "$dll: exports are: $exports"; exit 1; }
-allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|OLEAUT32|OLE32|COMCTL32|VERSION|WS2_32|msvcrt|UXTHEME|COMDLG32|WINSPOOL\.DRV|IMM32)\.(dll|DLL)$'
-delayed='^(SECUR32|SHLWAPI|SHELL32|PSAPI|MSIMG32|WINMM)\.(dll|DLL)$'
+allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|OLEAUT32|OLE32|COMCTL32|VERSION|WS2_32|msvcrt|COMDLG32|WINSPOOL\.DRV|IMM32)\.(dll|DLL)$'
+delayed='^(SECUR32|SHLWAPI|SHELL32|PSAPI|MSIMG32|WINMM|UXTHEME|SHCORE)\.(dll|DLL)$'
 imports=$(grep 'DLL Name:' <<<"$dump" | awk '{print $3}')
 early=$(grep -Ei "$delayed" <<<"$imports" || true)
 [ -z "$early" ] || { echo "$dll: imports what it loads on first use: $early"; exit 1; }

@@ -28,6 +28,11 @@ start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init </dev/null >>"$log" 2>&1
         wineserver -w
+        # Wine's own fonts (fonts-wine), which this Wine does not look for in its data folder: the caption's
+        # buttons draw their glyphs from Marlett, and the dialogs' font is Tahoma.
+        for font in /usr/share/wine/fonts/*; do
+            if [ -e "$font" ]; then ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"; fi
+        done
         if [ "$kind" = null ]; then
             wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$log" 2>&1
         else

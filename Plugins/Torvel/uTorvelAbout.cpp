@@ -52,6 +52,10 @@ TRQWLangManager* FindLangManager() {
 
 TfKvTorvelAbout::TfKvTorvelAbout(vcl::TComponent* AOwner) : TVsAutoScalingForm(AOwner) { LoadFormData(); }
 
+TfKvTorvelAbout::~TfKvTorvelAbout() {
+    if (fKvTorvelAbout == this) fKvTorvelAbout = nullptr;
+}
+
 void TfKvTorvelAbout::LoadFormData() {
     using namespace vcl;
     TComponentLoader loader(this);

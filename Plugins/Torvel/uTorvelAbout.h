@@ -16,6 +16,8 @@ class TfKvTorvelAbout : public TVsAutoScalingForm {
 public:
     // Applies the form's data; raises when the language module is not there to give it its words.
     explicit TfKvTorvelAbout(vcl::TComponent* AOwner);
+    // Empties fKvTorvelAbout when it names this form, whoever frees it.
+    ~TfKvTorvelAbout() override;
 
     vcl::TBevel* Bevel2 = nullptr;
     TRQWButton* bOK = nullptr;

@@ -5,8 +5,8 @@
 #include "Plugins/Torvel/uKvPlotterInfo.h"
 #include "Plugins/Torvel/uTorvelAbout.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
-#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/DelayedLibrary.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/WideString.h"
 #include "platform/vcl/Forms.h"
 
@@ -65,14 +65,11 @@ TKvpResult TTorvelPlugin::DoInitialize(const std::wstring& aRegRoot, int32_t aLa
 
 TKvpResult TTorvelPlugin::DoFinalize() {
     thePlotterInfo = nullptr;
-    if (TTorvelLangModule* module = TorvelLangModule) {
-        TorvelLangModule = nullptr;
-        delete module;
-    }
-    // The host may unload the library after this call: no window or timer of ours may outlive it.
+    // The host may unload the library after this call, and may make it from inside the About box's loop:
+    // no window or timer of ours may outlive it, and the windows go while the words they show still exist.
     vcl::ReleaseWindows();
+    delete std::exchange(TorvelLangModule, nullptr);
     // Freeing a library from DllMain runs under the loader lock: they go now, while the host still calls us.
-    uRQUxTheme::ReleaseThemeLibraryBeforeUnload();
     rtl::TDelayedLibrary::FreeAll();
     return TKvpPluginBase::DoFinalize();
 }
@@ -105,11 +102,15 @@ TKvpResult TTorvelPlugin::DoAbout(uint32_t aWindow) {
         if (open->HandleAllocated()) SetForegroundWindow(open->Handle());
         return vprOK;
     }
-    vcl::Application->SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
+    // Before Initialize and after Finalize the form has no words; nothing of it is made, not even a window.
+    if (!TorvelLangModule) throw rtl::Exception(L"The plug-in is not initialized: the About box has no language");
+    // The host's window owns the box and our message boxes while it is up, and no longer.
+    vcl::TApplication& application = *vcl::Application;
+    rtl::ScopeExit restoreOwner([&application, previous = application.Handle()] { application.SetHandle(previous); });
+    application.SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
     fKvTorvelAbout = new TfKvTorvelAbout(vcl::Application);
-    struct TFreeForm {
-        ~TFreeForm() { delete std::exchange(fKvTorvelAbout, nullptr); }
-    } freeForm;
+    // A form freed under its loop (the host's Finalize from inside it) has emptied the variable itself.
+    rtl::ScopeExit freeForm([] { delete fKvTorvelAbout; });
     fKvTorvelAbout->theRegRoot = theRegRoot;
     fKvTorvelAbout->ShowModal();
     return vprOK;

@@ -44,8 +44,6 @@ constinit SystemClock systemClock;
 
 TVsGIFAnimationClock& GIFSystemClock() noexcept { return systemClock; }
 
-void FreeGIFClockLibrary() noexcept { multimediaLibrary.Free(); }
-
 // ---------------------------------------------------------------------------------------------------------
 // TVsGIFCustomRenderer
 

@@ -38,8 +38,6 @@ protected:
 
 // The multimedia timer's time (its library loaded on first use) and the platform's timer.
 TVsGIFAnimationClock& GIFSystemClock() noexcept;
-// The image units' shut-down: the multimedia library, when a clock reading loaded it.
-void FreeGIFClockLibrary() noexcept;
 
 // Milliseconds shown per hundredth of a second of a frame's delay.
 inline constexpr int GIFDelayMultiplier = 12;

@@ -7,9 +7,11 @@
 #include <limits>
 #include <span>
 
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImageData.h"
 #include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -76,6 +78,26 @@ std::unique_ptr<TChunk> CreateChunkForType(TVsPngChunkOwner& owner, const TVsPng
 }
 
 bool IsType(const TVsPngChunkName& name, const char* type) { return std::memcmp(name.data(), type, 4) == 0; }
+
+// The bytes of the image data that follows in the stream: its first run of image-data chunks, the
+// one the decoder reads, found by a walk over the chunk list that reads lengths and types only and
+// seeks over the bodies; the stream is left where it was. A chunk cut by the stream's end counts
+// what is there.
+TVsSize ImageDataAhead(rtl::TStream& stream) {
+    const int64_t start = stream.Position();
+    TVsSize total = 0;
+    bool inRun = false;
+    for (uint8_t b[8]; stream.Read(b, 8) == 8;) {
+        const int64_t length = ReadBE32(b), left = std::max<int64_t>(stream.Remaining(), 0);
+        const bool imageData = std::memcmp(b + 4, "IDAT", 4) == 0;
+        if (imageData) total = total + uint64_t(std::min(length, left));
+        if ((inRun && !imageData) || std::memcmp(b + 4, "IEND", 4) == 0 || length + 4 > left) break;
+        inRun = imageData;
+        stream.Seek(length + 4, rtl::TSeekOrigin::soCurrent);
+    }
+    stream.SetPosition(start);
+    return total;
+}
 
 // Exactly count bytes, or the unexpected-end error.
 void ReadOrEnd(rtl::TStream& stream, void* buffer, int32_t count) {
@@ -249,6 +271,8 @@ void TVsPngChunkOwner::ClearChunks() {
     ResetGammaTables();
 }
 
+void TVsPngChunkOwner::BuildGammaTables(uint32_t G) { PngGammaTables(G, GammaTable, InverseGamma); }
+
 void TVsPngChunkOwner::ResetGammaTables() {
     std::memcpy(GammaTable, PngIdentityTable.data(), 256);
     std::memcpy(InverseGamma, PngIdentityTable.data(), 256);
@@ -260,6 +284,11 @@ void TVsPngChunkOwner::LoadChunksFromStream(rtl::TStream& Stream) {
 
 void TVsPngChunkOwner::LoadChunks(rtl::TStream& Stream) {
     ClearChunks();
+    fLoading = true;
+    const rtl::ScopeExit loaded([this] {
+        fLoading = false;
+        if (TChunkIHDR* header = FindHeader()) header->CompleteGreyRamp();
+    });
     uint8_t signature[8];
     if (Stream.Read(signature, 8) != 8 || std::memcmp(signature, PngSignature, 8) != 0)
         RaiseError<EVsPngSignatureInvalid>(EPngSignatureInvalidText);
@@ -286,7 +315,10 @@ void TVsPngChunkOwner::LoadChunks(rtl::TStream& Stream) {
         if (length > 0x7FFFFFFFu || int64_t(length) + 4 > Stream.Remaining())
             RaiseError<EVsPngUnexpectedEnd>(EPngUnexpectedEndText);
 
-        if (IsType(type, "cHRM") || (IsType(type, "IDAT") && imageDataRead)) {
+        // A transparency chunk after the image data is invalid and too late for the decoder,
+        // which keeps a colour key exact while it stores the pixels: it is left out, as other
+        // decoders leave it.
+        if (IsType(type, "cHRM") || (imageDataRead && (IsType(type, "IDAT") || IsType(type, "tRNS")))) {
             Stream.Seek(int64_t(length) + 4, rtl::TSeekOrigin::soCurrent);
             continue;
         }
@@ -413,14 +445,14 @@ bool TChunkIHDR::LoadFromStream(rtl::TStream& Stream, const TVsPngChunkName& Chu
     if (!IsPngKind(IHDRData.ColorType, IHDRData.BitDepth) || IHDRData.Width == 0 || IHDRData.Height == 0)
         RaiseError<EVsPngHeaderCorrupt>(EPngHeaderCorruptText);
     fOwner->fInterlaceMethod = static_cast<TVsPngInterlaceMethod>(IHDRData.InterlaceMethod);
-    // A header alone must not decide how much memory a load commits: the rest of the stream can
-    // inflate to at most 1032 times its size (a 258-byte match in two bits), so a picture that it
-    // could not fill is refused before any pixel memory is asked for. Pictures of up to 1 MiB of
-    // data are never refused, so that short files keep failing as the format's rules say.
+    // A header alone must not decide how much memory a load commits, nor may chunks beside the
+    // image data: the image data can inflate to at most 1032 times its size (a 258-byte match in
+    // two bits), so a picture that it could not fill is refused before any pixel memory is asked
+    // for. Pictures of up to 1 MiB of data are never refused, so that short files keep failing as
+    // the format's rules say.
     const uint64_t filtered = PngFilteredSize(IHDRData.ColorType, IHDRData.BitDepth, IHDRData.Width,
                                               IHDRData.Height, IHDRData.InterlaceMethod == imAdam7);
-    if (filtered > uint64_t(std::max<int64_t>(Stream.Remaining(), 0)) * 1032 + (1u << 20))
-        RaiseError<EVsPngOutOfResources>(EPngOutOfResourcesText);
+    if (!TVsSize(filtered).Fits((ImageDataAhead(Stream) * 1032 + (1u << 20)).Value())) RaisePngOutOfResources();
     PrepareImageData();
     return true;
 }

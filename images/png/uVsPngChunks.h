@@ -251,9 +251,12 @@ public:
 
     // The picture's canvas follows the header's memory device context (nullptr: none any more).
     virtual void BindCanvas(HDC /*DC*/) {}
+    // Whether a stream is being read into the chunks.
+    bool Loading() const noexcept { return fLoading; }
 
 private:
     void LoadChunks(rtl::TStream& Stream);
+    bool fLoading = false;
 };
 
 // Base of all chunk classes; a plain TChunk is a chunk of an unknown type, kept byte for byte.
@@ -339,6 +342,10 @@ class TChunkIHDR : public TChunk {
     // Installs Value as the image's palette: for a palette layout the colour table takes its
     // entries and the header owns it; otherwise it is freed and nothing changes.
     void SetPalette(rtl::UniquePalette Value);
+    // The grey ramp of a grey layout through the picture's gamma, built once: PrepareImageData
+    // builds it, except in a load, where it is built when the image data begins (the gamma is
+    // known then) or when the load ends.
+    void CompleteGreyRamp();
 
     // Row Row of the image (top first) in the pixel memory and the extra plane (stored bottom-up),
     // and in the alpha plane (top-down; nullptr without one).
@@ -384,6 +391,7 @@ private:
         void operator()(uint8_t* p) const noexcept { std::free(p); }
     };
     std::unique_ptr<uint8_t, FreeMemory> pixels_;  // the pixels until there is a section
+    bool fGreyRampPending = false;
     // After the context, so that they go before it.
     std::optional<rtl::ScopedSelect> selectedBitmap_;
     std::optional<rtl::ScopedSelectPalette> selectedPalette_;

@@ -10,6 +10,7 @@
 
 #include "images/png/uVsPngChunks.h"
 #include "images/png/uVsPngExceptions.h"
+#include "images/uVsImageGeometry.h"
 #include "platform/vcl/Graphics.h"
 
 namespace gr32 {
@@ -81,7 +82,8 @@ public:
 
     // The image at Point at its physical size on this screen: the physical-pixel-dimensions chunk's
     // densities against the screen's pixels per metre (the picture's own size without the chunk,
-    // or when its densities give no size that can be drawn).
+    // with a chunk of unit 0, which gives an aspect ratio only, or when its densities give no size
+    // that can be drawn).
     void DrawUsingPixelInformation(vcl::TCanvas& Canvas, POINT Point);
 
     // The image as straight 32-bit colours (blue, green, red, alpha in memory). Pictures with
@@ -121,6 +123,8 @@ protected:
     void BindCanvas(HDC DC) override { fCanvas.SetHandle(DC); }
 
 private:
+    // Draw into a rectangle counted in 64 bits, its edges as given.
+    void DrawInto(vcl::TCanvas& ACanvas, const TVsRect64& Rect);
     void AssignToBitmap(vcl::TBitmap& Dest) const;
     void AssignToPng(TVsPngImage& Dest) const;
     // Grey of 1, 2 or 4 bits becomes 8-bit grey with the same look.

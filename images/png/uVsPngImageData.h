@@ -1,7 +1,9 @@
 #pragma once
 // The pieces of image-data coding that stand on their own: row geometry, layout, and (in
-// uVsPngFilters.h) the filters.
-// TChunkIDAT and the header chunk's pixel memory (uVsPngChunks.h) are built from them.
+// uVsPngFilters.h) the filters. TChunkIDAT (uVsPngImageData.cpp, with the zlib streams of
+// uVsPngImageDataStreams, the rows of uVsPngRowCoding and the colour-key guard of
+// uVsPngColorKeyGuard) and the header chunk's pixel memory (uVsPngPixelMemory.cpp, with the
+// shared tables of uVsPngGammaStore) are built from them.
 #include <cstdint>
 
 #include "images/png/uVsPngChunks.h"
@@ -15,7 +17,3 @@ uint64_t PngFilteredSize(uint8_t ColorType, uint8_t BitDepth, uint32_t Width, ui
 // Bit count of the pixel memory for a kind (0 when there is no layout), and whether it has a colour table.
 uint16_t PngLayoutBitCount(uint8_t ColorType, uint8_t BitDepth, bool& HasPalette);
 
-// The gamma tables of the values pictures read and the halftone palette's entries, kept from
-// library start to unload so that each is built once; without a start-up every picture builds its own.
-void InitializePngSharedTables();
-void FinalizePngSharedTables() noexcept;

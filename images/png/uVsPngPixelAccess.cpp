@@ -16,7 +16,7 @@ TVsColorTable PngPaletteColors(const TVsPngChunkOwner& Owner) {
     return colors;
 }
 
-TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
+TVsPngColorKey::TVsPngColorKey(const TChunkIHDR& Header, const TChunktRNS& Key, const uint8_t* GammaTable) {
     const uint8_t* v = Key.PaletteValues;
     const bool wide = Header.BitDepth() == 16;
     fBitCount = Header.BitCount();
@@ -39,4 +39,13 @@ TVsPngColourKey::TVsPngColourKey(const TChunkIHDR& Header, const TChunktRNS& Key
             break;
         default: break;
     }
+}
+
+TVsPngRowConverter::TVsPngRowConverter(const TVsPngChunkOwner& Owner)
+    : fHeader(Owner.Header()), fBitCount(fHeader.BitCount()) {
+    fGreySpread = (fBitCount == 1 ? 255u : fBitCount == 4 ? 17u : 1u) * 0x010101u;
+    if (fHeader.ColorType() == COLOR_PALETTE) fColors = PngPaletteColors(Owner);
+    const TChunktRNS* trns = Owner.Chunks().FindChunk<TChunktRNS>();
+    if (trns && (fHeader.ColorType() == COLOR_RGB || fHeader.ColorType() == COLOR_GRAYSCALE))
+        fKey.emplace(fHeader, *trns, Owner.GammaTable);
 }

@@ -22,7 +22,7 @@ __attribute__((target("sse2"))) inline void SpreadAlpha(const uint8_t* Alpha, __
 
 // Two 8-byte reads, at the first and the third of four pixels, put two pixels in the low six
 // bytes of each 64-bit half; the second pixel of each half moves up one byte.
-__attribute__((target("sse2"))) inline __m128i FourColours(const uint8_t* p) {
+__attribute__((target("sse2"))) inline __m128i FourColors(const uint8_t* p) {
     const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
     const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
     const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
@@ -40,7 +40,7 @@ __attribute__((target("sse2"))) void PngBgrAlphaToBgraSse2(const uint8_t* Bgr, c
         SpreadAlpha(Alpha + x, alpha);
         for (int k = 0; k < 4; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x) + k,
-                             _mm_or_si128(FourColours(Bgr + size_t(x + 4 * k) * 3), alpha[k]));
+                             _mm_or_si128(FourColors(Bgr + size_t(x + 4 * k) * 3), alpha[k]));
     }
     PngBgrAlphaToBgraPlain(Bgr + size_t(x) * 3, Alpha + x, Out + x, Count - x);
 }
@@ -65,9 +65,9 @@ __attribute__((target("ssse3"))) void PngBgrAlphaToBgraSsse3(const uint8_t* Bgr,
         __m128i alpha[4];
         SpreadAlpha(Alpha + x, alpha);
         for (int k = 0; k < 4; ++k) {
-            const __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bgr + size_t(x + 4 * k) * 3));
+            const __m128i colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bgr + size_t(x + 4 * k) * 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x) + k,
-                             _mm_or_si128(_mm_shuffle_epi8(colours, spread), alpha[k]));
+                             _mm_or_si128(_mm_shuffle_epi8(colors, spread), alpha[k]));
         }
     }
     PngBgrAlphaToBgraPlain(Bgr + size_t(x) * 3, Alpha + x, Out + x, Count - x);
@@ -123,4 +123,64 @@ __attribute__((target("sse2"))) void PngBlendRowSse2(uint8_t* Target, const uint
 void PngBlendRow(uint8_t* Target, const uint32_t* Source, uint32_t Count) {
     if (HasSse2()) return PngBlendRowSse2(Target, Source, Count);
     PngBlendRowPlain(Target, Source, Count);
+}
+
+namespace {
+
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+}  // namespace
+
+// 8-bit RGBA rows without gamma, RGBA in, BGR and alpha out; with SSE2 four pixels per step.
+void PngSplitRgbaRowPlain(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 4, bgr += 3) {
+        bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+        alpha[k] = src[3];
+    }
+}
+
+__attribute__((target("sse2"))) void PngSplitRgbaRowSse2(const uint8_t* src, uint8_t* bgr, uint8_t* alpha,
+                                                         uint32_t count) {
+    const __m128i green = _mm_set1_epi32(0x0000FF00), low = _mm_set1_epi32(0x000000FF);
+    const __m128i firstOfPair = _mm_set_epi32(0, -1, 0, -1), firstHalf = _mm_set_epi32(0, 0, -1, -1);
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4, src += 16, bgr += 12, alpha += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        // Each lane R G B A becomes B G R 0.
+        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), _mm_and_si128(_mm_srli_epi32(p, 16), low)),
+                                       _mm_slli_epi32(_mm_and_si128(p, low), 16));
+        // Close the gaps: 3 + 3 bytes in each half, then the upper half moved down against the lower.
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(q, firstOfPair), _mm_srli_epi64(_mm_andnot_si128(firstOfPair, q), 8));
+        const __m128i packed = _mm_or_si128(_mm_and_si128(pairs, firstHalf), _mm_srli_si128(_mm_andnot_si128(firstHalf, pairs), 2));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bgr), packed);
+        Store32(bgr + 8, uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8))));
+        const __m128i a = _mm_srli_epi32(p, 24);
+        Store32(alpha, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a))));
+    }
+    PngSplitRgbaRowPlain(src, bgr, alpha, count - k);
+}
+
+void PngSplitRgbaRow(const uint8_t* src, uint8_t* bgr, uint8_t* alpha, uint32_t count) {
+    if (HasSse2()) return PngSplitRgbaRowSse2(src, bgr, alpha, count);
+    PngSplitRgbaRowPlain(src, bgr, alpha, count);
+}
+
+// 8-bit RGB rows without gamma, RGB in, BGR out; with SSSE3 five pixels per shuffle. Each step
+// writes a sixteenth byte that the next step writes again.
+void PngSwapRgbRowPlain(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k, src += 3, bgr += 3) bgr[0] = src[2], bgr[1] = src[1], bgr[2] = src[0];
+}
+
+__attribute__((target("ssse3"))) void PngSwapRgbRowSsse3(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    uint32_t k = 0;
+    for (; 3 * k + 16 <= 3 * count; k += 5, src += 15, bgr += 15)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), swap));
+    PngSwapRgbRowPlain(src, bgr, count - k);
+}
+
+void PngSwapRgbRow(const uint8_t* src, uint8_t* bgr, uint32_t count) {
+    if (HasSsse3()) return PngSwapRgbRowSsse3(src, bgr, count);
+    PngSwapRgbRowPlain(src, bgr, count);
 }

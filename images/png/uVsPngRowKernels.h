@@ -1,5 +1,5 @@
 #pragma once
-// The hot loops of drawing and of the conversion to 32-bit bitmaps, one row at a time. Each has
+// The hot loops of decoding, drawing and the conversion to 32-bit bitmaps, one row at a time. Each has
 // a plain form and SIMD forms with the same results; the form without a suffix takes the best
 // one the processor has.
 #include <cstdint>
@@ -23,3 +23,12 @@ void PngBgrAlphaToBgraSsse3(const uint8_t* Bgr, const uint8_t* Alpha, uint32_t* 
 void PngBlendRow(uint8_t* Target, const uint32_t* Source, uint32_t Count);
 void PngBlendRowPlain(uint8_t* Target, const uint32_t* Source, uint32_t Count);
 void PngBlendRowSse2(uint8_t* Target, const uint32_t* Source, uint32_t Count);
+
+// Decoding 8-bit rows without gamma: Count RGBA pixels into stored blue, green, red bytes and
+// their alpha values, and Count RGB pixels into stored blue, green, red bytes.
+void PngSplitRgbaRow(const uint8_t* Rgba, uint8_t* Bgr, uint8_t* Alpha, uint32_t Count);
+void PngSplitRgbaRowPlain(const uint8_t* Rgba, uint8_t* Bgr, uint8_t* Alpha, uint32_t Count);
+void PngSplitRgbaRowSse2(const uint8_t* Rgba, uint8_t* Bgr, uint8_t* Alpha, uint32_t Count);
+void PngSwapRgbRow(const uint8_t* Rgb, uint8_t* Bgr, uint32_t Count);
+void PngSwapRgbRowPlain(const uint8_t* Rgb, uint8_t* Bgr, uint32_t Count);
+void PngSwapRgbRowSsse3(const uint8_t* Rgb, uint8_t* Bgr, uint32_t Count);

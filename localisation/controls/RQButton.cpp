@@ -7,6 +7,7 @@
 
 #include "localisation/drawing/uRQGradient.h"
 #include "localisation/drawing/uRQUxTheme.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 
@@ -226,6 +227,7 @@ HRGN TRQButton::GetPictureRegion(const TRQPictureState& aState) {
     RECT r = ClientRect();
     HRGN region = nullptr;
     const int id = kThemeStateIds[theButtonType][GetThemeState(aState)];
+    vcl::TControlCanvas::TMeasureScope measure(Canvas());
     if (FAILED(ux::GetThemeBackgroundRegion(theTheme, Canvas().Handle(), kThemePart, id, &r, &region)))
         return nullptr;
     return region;
@@ -468,15 +470,9 @@ void TRQButton::GlyphChanged(rtl::TPersistent*) {
 }
 
 void TRQButton::CellsChanged() {
-    const bool saved = theCanCalcNumGlyph;
+    rtl::ScopeExit restore([this, saved = theCanCalcNumGlyph] { theCanCalcNumGlyph = saved; });
     theCanCalcNumGlyph = false;
-    try {
-        GlyphChanged(nullptr);
-    } catch (...) {
-        theCanCalcNumGlyph = saved;
-        throw;
-    }
-    theCanCalcNumGlyph = saved;
+    GlyphChanged(nullptr);
 }
 
 void TRQButton::DrawStrip(vcl::TBitmap& aImage, int aX) {

@@ -87,9 +87,8 @@ private:
     TRQLinkType fLinkType = ltStandard;
     vcl::TColor fPressedColor = vcl::clRed;
     int fMargin = 2;
-    bool MouseBtnDown = false;
-    bool SpaceDown = false;
-    bool MouseIn = false;
+    // A press on the text by a mouse button or Space, with whether the pointer is still over the text,
+    // is the platform's press state (Press()).
     RECT fTextRect{};
     bool theAutoSize = false;
     IRQShellOpener* theShell;

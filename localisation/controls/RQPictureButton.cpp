@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "platform/rtl/ScopeExit.h"
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
 TRQPictureButton::TRQPictureButton(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner) {
-    ControlStyle = (ControlStyle | vcl::csReplicatable) & ~(vcl::csCaptureMouse | vcl::csDoubleClicks);
+    // Presses are the button's own (mouse and Space, through the platform's press state): no capture, no
+    // double clicks and no click on release from the platform.
+    ControlStyle = (ControlStyle | vcl::csReplicatable) & ~(vcl::csCaptureMouse | vcl::csDoubleClicks | vcl::csClickEvents);
     SetBounds(Left(), Top(), 105, 105);
     for (auto& picture : FPictures) {
         picture = std::make_unique<vcl::TPicture>();
@@ -51,8 +55,8 @@ void TRQPictureButton::SetPictures(bool aDown, bool aPressed, bool aHover, bool 
 
 TRQPictureState TRQPictureButton::GetPictureState() {
     TRQPictureState s;
-    s.aDown = FDown || (FMouseDown && FMouseIn) || FSpaceDown;
-    s.aPressed = FMouseDown || FSpaceDown;
+    s.aDown = FDown || (Press().ByMouse() && FMouseIn) || Press().ByKey();
+    s.aPressed = Press().Active();
     s.aHovered = FMouseIn;
     s.aFocused = Focused();
     s.aActive = fActive;
@@ -66,14 +70,12 @@ void TRQPictureButton::NeedPicture() {
     if (FPicture->Graphic() && !FPicture->Graphic()->Empty()) return;
     if (!OnNeedPicture) return;
     const TRQPictureState s = GetPictureState();
+    vcl::TLiveGuard alive(this);
     FPictureLocked = true;
-    try {
-        OnNeedPicture(this, FPicture, s.aDown, s.aPressed, s.aHovered, s.aFocused, s.aActive, s.aEnabled);
-    } catch (...) {
-        FPictureLocked = false;
-        throw;
-    }
-    FPictureLocked = false;
+    rtl::ScopeExit unlock([&] {
+        if (alive) FPictureLocked = false;
+    });
+    OnNeedPicture(this, FPicture, s.aDown, s.aPressed, s.aHovered, s.aFocused, s.aActive, s.aEnabled);
 }
 
 void TRQPictureButton::UpdatePicture() {
@@ -293,22 +295,24 @@ void TRQPictureButton::TrackLeave(DWORD aFlags) {
 }
 
 void TRQPictureButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (Button != vcl::mbLeft || Shift != vcl::ssLeft || FMouseDown || FSpaceDown) return;
-    FMouseDown = true;
+    if (!alive || Button != vcl::mbLeft || Shift != vcl::ssLeft || !Press().Begin(vcl::TPress::pkMouse)) return;
     SetMouseCapture(true);
     if (TabStop() && !Focused()) SetFocus();
     Refresh();
 }
 
 void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseMove(Shift, X, Y);
-    if (FSpaceDown) return;
+    if (!alive || Press().ByKey()) return;
     const bool inside = PointInside(X, Y);
     if (inside != FMouseIn) {
         FMouseIn = inside;
         Refresh();
         if (OnMouseHover) OnMouseHover(this, Shift, X, Y);
+        if (!alive) return;
     }
     if (!FMouseTracking) {
         TrackLeave(TME_LEAVE);
@@ -317,10 +321,10 @@ void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
 }
 
 void TRQPictureButton::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (Button != vcl::mbLeft || !FMouseDown || FSpaceDown) return;
     // The press ends before the capture goes, so losing the capture here cancels nothing.
-    FMouseDown = false;
+    if (!alive || Button != vcl::mbLeft || !Press().Release(vcl::TPress::pkMouse)) return;
     SetMouseCapture(false);
     if (!PointInside(X, Y)) {
         Refresh();
@@ -328,18 +332,20 @@ void TRQPictureButton::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift,
     }
     const bool wasDown = FDown;
     SetDown(!(FDown && theAllowUp));
+    if (!alive) return;
     if (FDown == wasDown) Refresh();
     Click();
 }
 
 void TRQPictureButton::WMMouseLeave(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
+    vcl::TLiveGuard alive(this);
     if (FMouseIn) {
         FMouseIn = false;
         Refresh();
         if (OnMouseLeave) OnMouseLeave(this);
     }
-    FMouseTracking = false;
+    if (alive) FMouseTracking = false;
     Message.Result = 1;
 }
 
@@ -349,11 +355,7 @@ void TRQPictureButton::WMCaptureChanged(vcl::TMessage& Message) {
 }
 
 void TRQPictureButton::CancelPress() {
-    if (!FMouseDown && !FSpaceDown) return;
-    FMouseDown = false;
-    FSpaceDown = false;
-    // The platform's own click on release must not follow either.
-    ControlState &= ~vcl::csClicked;
+    if (!Press().Cancel()) return;
     SetMouseCapture(false);
     Refresh();
 }
@@ -380,6 +382,8 @@ void TRQPictureButton::CMEnabledChanged(vcl::TMessage& Message) {
 // Keyboard ------------------------------------------------------------------------------------------------
 
 void TRQPictureButton::KeyToggle(bool aEnter) {
+    // The group rules run OnDownChanging, which may free the button.
+    vcl::TLiveGuard alive(this);
     if (theAllowUp && (FDown || FGroupIndex == 0)) {
         if (aEnter) {
             // Enter releases a down button past the group rules.
@@ -387,19 +391,20 @@ void TRQPictureButton::KeyToggle(bool aEnter) {
         } else {
             SetDown(false);
         }
-        Refresh();
+        if (alive) Refresh();
     } else {
         FDown = false;
         SetDown(true);
     }
-    Click();
+    if (alive) Click();
 }
 
 void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyDown(Key, Shift);
-    if (FMouseDown) return;
+    if (!alive || Press().ByMouse()) return;
     if (Key == VK_RETURN) {
-        FSpaceDown = false;
+        Press().Cancel();
         SetMouseCapture(false);
         if (FDown && FGroupIndex == 0) {
             Click();
@@ -407,25 +412,24 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
         }
         KeyToggle(true);
     } else if (Key == VK_SPACE) {
-        if (FSpaceDown) return;
+        if (Press().ByKey()) return;
         if (FDown && !FAllowAllUp) {
             Click();
             return;
         }
         SetMouseCapture(true);
-        FSpaceDown = true;
+        Press().Begin(vcl::TPress::pkKey);
         Refresh();
-    } else if (FSpaceDown) {
-        FSpaceDown = false;
+    } else if (Press().Cancel()) {
         SetMouseCapture(false);
         Refresh();
     }
 }
 
 void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
+    vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyUp(Key, Shift);
-    if (FMouseDown || !FSpaceDown) return;
-    FSpaceDown = false;
+    if (!alive || !Press().Release(vcl::TPress::pkKey)) return;
     SetMouseCapture(false);
     if (Key == VK_SPACE)
         KeyToggle(false);
@@ -437,14 +441,15 @@ void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
 
 void TRQPictureButton::CMDialogChar(vcl::TMessage& Message) {
     if (vcl::IsAccel(Message.WParam, Caption()) && CanFocus()) {
+        Message.Result = 1;
+        vcl::TLiveGuard alive(this);
         if (FGroupIndex != 0) {
             if (!FDown)
                 SetDown(true);
             else if (FAllowAllUp && theAllowUp)
                 SetDown(false);
         }
-        Click();
-        Message.Result = 1;
+        if (alive) Click();
         return;
     }
     vcl::TCustomControl::Dispatch(Message);

@@ -125,8 +125,9 @@ void TRQWAwareControl<Base>::Enable() {
     if (!fWindow || !manager || IgnoreState) return;
     bool allowed = fStates.Contains(fWindow->State()) &&
                    fUserRights->EnabledRight().Contains(manager->UserProfile()->Group());
+    vcl::TLiveGuard alive(this);
     if (OnStateChange) OnStateChange(this, allowed);
-    this->SetEnabled(allowed);
+    if (alive) this->SetEnabled(allowed);
 }
 
 template <class Base>
@@ -214,8 +215,9 @@ template <class Base>
 void TRQWAwareControl<Base>::WMRightsChanged(vcl::TMessage&) {
     TRQWLangManager* manager = GetRQWMain();
     if (!manager) return;
+    vcl::TLiveGuard alive(this);
     this->SetVisible(fUserRights->VisibleRight().Contains(manager->UserProfile()->Group()));
-    Enable();
+    if (alive) Enable();
 }
 
 template <class Base>
@@ -273,8 +275,9 @@ void TRQWAwareControl<Base>::WMGetData(vcl::TMessage& Message) {
 
 template <class Base>
 void TRQWAwareControl<Base>::CMStateChanged(vcl::TMessage& Message) {
+    vcl::TLiveGuard alive(this);
     Base::Dispatch(Message);
-    NotifyWindow(fWindow);
+    if (alive) NotifyWindow(fWindow);
 }
 
 template <class Base>

@@ -15,6 +15,7 @@ void TRQWButton::UpdateFromAction() {
 }
 
 void TRQWButton::DefaultHotKey() {
+    vcl::TLiveGuard alive(this);
     SetFocus();
-    Click();
+    if (alive) Click();
 }

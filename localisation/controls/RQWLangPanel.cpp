@@ -6,14 +6,16 @@
 #include "localisation/language/RQWMessages.h"
 #include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/Handles.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
-// Every language-aware component owned by aOwner, in index order; the count is read again at each step.
+// Every language-aware component owned by aOwner, in index order; the count is read again at each step,
+// and the walk ends when a control's handling freed the owner.
 template <typename F>
 void ForEachAware(vcl::TComponent* aOwner, F&& aDo) {
-    if (!aOwner) return;
-    for (int i = 0; i < aOwner->ComponentCount(); ++i) {
+    vcl::TLiveGuard alive(aOwner);
+    for (int i = 0; alive && i < aOwner->ComponentCount(); ++i) {
         vcl::TComponent* c = aOwner->Components(i);
         if (IsLanguageAware(c)) aDo(static_cast<vcl::TControl*>(c));
     }
@@ -109,18 +111,19 @@ void TRQWCustomLangPanel::SetRQWMain(TRQWLangManager* Value) {
 void TRQWCustomLangPanel::SetState(TRQWState Value) {
     if (Value == fState) return;
     if (fStateChanging) throw ERQWError(L"State is already changing!");
+    // A control's handling may free the panel (with its form): nothing of it is used then.
+    vcl::TLiveGuard alive(this);
     {
         // A control that raises ends the broadcast, but never leaves the panel changing for good.
-        struct TChanging {
-            bool& flag;
-            ~TChanging() { flag = false; }
-        } changing{fStateChanging};
+        rtl::ScopeExit changing([&] {
+            if (alive) fStateChanging = false;
+        });
         fStateChanging = true;
         fState = Value;
         ForEachAware(Owner(), [](vcl::TControl* c) { c->Perform(WM_RQW_UPDATESTATE, 0, 0); });
     }
-    RebuildKeyText();
-    DoStateChange();
+    if (alive) RebuildKeyText();
+    if (alive) DoStateChange();
 }
 
 void TRQWCustomLangPanel::FormKeyDown(rtl::TPersistent* Sender, WORD& Key, vcl::TShiftState Shift) {
@@ -129,9 +132,12 @@ void TRQWCustomLangPanel::FormKeyDown(rtl::TPersistent* Sender, WORD& Key, vcl::
     ForEachAware(Owner(), [&](vcl::TControl* c) {
         if (c->Enabled() && c->Visible()) receivers.push_back(c);
     });
-    for (vcl::TControl* c : receivers)
-        c->Perform(WM_RQW_HOTKEY, Key, static_cast<LPARAM>(static_cast<uint16_t>(Shift)));
-    if (fOldKeyEvent) fOldKeyEvent(Sender, Key, Shift);
+    // A hot key may free other receivers, or the panel and its form with all of them.
+    vcl::TLiveGuard alive(this);
+    vcl::TLiveList live(receivers);
+    for (size_t i = 0; i < receivers.size(); ++i)
+        if (live.Alive(i)) receivers[i]->Perform(WM_RQW_HOTKEY, Key, static_cast<LPARAM>(static_cast<uint16_t>(Shift)));
+    if (alive && fOldKeyEvent) fOldKeyEvent(Sender, Key, Shift);
 }
 
 void TRQWCustomLangPanel::RebuildKeyText() {
@@ -140,11 +146,12 @@ void TRQWCustomLangPanel::RebuildKeyText() {
     if (!form)
         if (auto* control = dynamic_cast<vcl::TControl*>(Owner())) form = vcl::GetParentForm(control);
     // The text's address only ever goes through the controls' own dispatch, inside this process.
+    vcl::TLiveGuard alive(this);
     if (form)
         ForEachAware(form, [&](vcl::TControl* c) {
             c->Perform(WM_RQW_GETKEYTEXT, 0, reinterpret_cast<LPARAM>(&text));
         });
-    KeyTextChange(text);
+    if (alive) KeyTextChange(text);
 }
 
 void TRQWCustomLangPanel::RequestKeyTextRebuild() {
@@ -288,8 +295,9 @@ void TRQWCustomLangPanel::WMRQWControlChanged(vcl::TMessage&) {
 }
 
 void TRQWCustomLangPanel::WMRQWActiveControlChanged(vcl::TMessage&) {
+    vcl::TLiveGuard alive(this);
     if (OnControlChange) OnControlChange(this);
-    RebuildKeyText();
+    if (alive) RebuildKeyText();
 }
 
 void TRQWCustomLangPanel::WMRQWUpdateLanguage(vcl::TMessage&) { UpdateLanguage(); }

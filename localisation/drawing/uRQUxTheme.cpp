@@ -1,10 +1,9 @@
 #include "localisation/drawing/uRQUxTheme.h"
 
 #include <memory>
-#include <string>
 
 #include "foundation/uVsLogger.h"
-#include "platform/rtl/Handles.h"
+#include "platform/rtl/DelayedLibrary.h"
 
 namespace uRQUxTheme {
 
@@ -17,8 +16,8 @@ namespace {
 // The unit's state from its start-up to its end.
 struct TThemeLibrary {
     TVsCriticalSection lock;
-    rtl::UniqueModule handle;
     int32_t useCount = 0;
+    bool resolved = false;
     bool firstUseDone = false;
     // The result of the unit's own load at the first question.
     bool loadedAtFirstUse = false;
@@ -39,13 +38,20 @@ void ClearEntryPoints() noexcept {
 #undef RQ_UXTHEME_CLEAR
 }
 
-// From the system folder: a copy planted beside the host or in its working folder is never taken.
-HMODULE LoadFromSystemFolder() {
-    wchar_t folder[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    return LoadLibraryW((std::wstring(folder, n) + L"\\uxtheme.dll").c_str());
+// Every use is taken back and every address forgotten; the next question loads the library again.
+void ForgetThemeLibrary() noexcept {
+    ClearEntryPoints();
+    if (!library) return;
+    TVsLockGuard guard(library->lock);
+    library->useCount = 0;
+    library->resolved = false;
+    library->firstUseDone = false;
+    library->loadedAtFirstUse = false;
 }
+
+// Loaded on first use like every other library the controls need, and freed with them by the plug-in's
+// Finalize.
+constinit rtl::TDelayedLibrary themeLibrary(L"uxtheme.dll", &ForgetThemeLibrary);
 
 bool LoadedForTheUnit() {
     TVsLockGuard guard(library->lock);
@@ -62,45 +68,41 @@ bool LoadThemeLibrary() {
     if (!library) return false;
     TVsLockGuard guard(library->lock);
     ++library->useCount;
-    if (!library->handle) {
-        library->handle.Reset(LoadFromSystemFolder());
-        if (library->handle) ResolveEntryPoints(library->handle.Get());
+    if (!library->resolved) {
+        if (HMODULE module = themeLibrary.Load()) {
+            ResolveEntryPoints(module);
+            library->resolved = true;
+        }
     }
-    return library->handle.Valid();
+    return library->resolved;
 }
 
 void ReleaseThemeLibrary() {
     if (!library) return;
     TVsLockGuard guard(library->lock);
     if (library->useCount > 0) --library->useCount;
-    if (library->handle && library->useCount == 0) {
-        ClearEntryPoints();
-        library->handle.Reset();
-    }
+    if (library->resolved && library->useCount == 0) themeLibrary.Free();
 }
 
 bool IsThemingActive() {
-    if (!library || !library->handle) return false;
+    if (!library || !library->resolved) return false;
     return IsAppThemed && IsAppThemed() && IsThemeActive && IsThemeActive();
 }
 
 bool ThemesInUse() { return library && LoadedForTheUnit() && IsThemingActive(); }
 
-void ReleaseThemeLibraryBeforeUnload() noexcept {
-    if (!library) return;
-    TVsLockGuard guard(library->lock);
-    library->useCount = 0;
-    library->firstUseDone = false;
-    library->loadedAtFirstUse = false;
-    ClearEntryPoints();
-    library->handle.Reset();
+UniqueTheme OpenTheme(HWND aWindow, const wchar_t* aClassList) {
+    if (!ThemesInUse() || !OpenThemeData) return UniqueTheme();
+    return UniqueTheme(OpenThemeData(aWindow, aClassList));
 }
 
 void InitializeThemeUnit() { library = std::make_unique<TThemeLibrary>(); }
 
 void FinalizeThemeUnit() noexcept {
     if (!library) return;
-    while (library->useCount > 0) ReleaseThemeLibrary();
+    // Every use is taken back, but the library is not freed: this runs at the unload, under the loader
+    // lock. The plug-in's Finalize has freed it already; one its host never finalized stays loaded.
+    ClearEntryPoints();
     library.reset();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The visual-styles library ("uxtheme.dll"), loaded by name on first use and never linked: its entry
-// points, and whether the controls should draw through it.
+// The visual-styles library ("uxtheme.dll"), loaded from the system folder on first use and never
+// linked: its entry points, and whether the controls should draw through it.
 #include <windows.h>
 
 #include <uxtheme.h>
+
+#include "platform/rtl/Handles.h"
 
 #define RQ_UXTHEME_ENTRY_POINTS(X)                                                                          \
     X(OpenThemeData) X(CloseThemeData) X(DrawThemeBackground) X(DrawThemeText)                              \
@@ -37,13 +39,22 @@ bool IsThemingActive();
 // shows at the next paint. The first question loads the library for the unit.
 bool ThemesInUse();
 
-// Takes back every use and frees the library, so that nothing of it is left for the loader lock when
-// the host unloads the plug-in; the next question loads it again.
-void ReleaseThemeLibraryBeforeUnload() noexcept;
+// A theme a control opened: closed through the library when it goes, so that no control holds a
+// raw theme handle it might forget. Empty when themes are not in use.
+inline void CloseTheme(HTHEME aTheme) noexcept {
+    if (CloseThemeData) CloseThemeData(aTheme);
+}
+RTL_HANDLE_TRAITS(ThemeTraits, HTHEME, CloseTheme, nullptr);
+using UniqueTheme = rtl::UniqueHandle<ThemeTraits>;
+// The theme of aWindow for aClassList (OpenThemeData), or none while themes are not in use.
+UniqueTheme OpenTheme(HWND aWindow, const wchar_t* aClassList);
 
 // Unit start-up: the lock only; loading waits for the first question, away from the loader lock.
+// The library is one of the first-use libraries (rtl::TDelayedLibrary): the plug-in's Finalize frees
+// it with the others, which takes back every use, and the next question loads it again.
 void InitializeThemeUnit();
-// Unit end: takes back every use not yet released, then frees the lock.
+// Unit end: takes back every use not yet released and frees the lock, but not the library, since it
+// runs at the unload.
 void FinalizeThemeUnit() noexcept;
 
 }  // namespace uRQUxTheme

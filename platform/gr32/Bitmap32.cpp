@@ -21,14 +21,12 @@ void TBitmap32::SetSize(int NewWidth, int NewHeight, bool ClearBuffer) {
         if (ClearBuffer && !bits_.empty()) __stosd(reinterpret_cast<unsigned long*>(bits_.data()), 0, bits_.size());
         return;
     }
-    const TVsSize pixels = TVsSize(uint32_t(NewWidth)) * uint32_t(NewHeight);
     auto outOfMemory = [&] {
         throw EBitmap32OutOfMemory(L"Not enough memory for a 32-bit bitmap of " + std::to_wstring(NewWidth) + L" x " +
                                    std::to_wstring(NewHeight) + L" pixels");
     };
-    if (!pixels.Fits(VsImageLimits.Pixels) || !(pixels * sizeof(TColor32)).Fits(VsImageLimits.PictureBytes))
-        outOfMemory();
-    bits_ = VsAllocate([&] { return std::vector<TColor32>(size_t(pixels.Value()), 0); }, outOfMemory);
+    if (!VsBitmap32Fits(uint32_t(NewWidth), uint32_t(NewHeight))) outOfMemory();
+    bits_ = VsAllocate([&] { return std::vector<TColor32>(size_t(NewWidth) * size_t(NewHeight), 0); }, outOfMemory);
     width_ = NewWidth;
     height_ = NewHeight;
 }
@@ -46,15 +44,18 @@ void TBitmap32::FillRectS(int X1, int Y1, int X2, int Y2, TColor32 Value) noexce
 
 namespace {
 
-// Straight alpha: the colour moves towards the source by its alpha, and the alpha covers what
-// the target's alpha leaves uncovered; alpha 0 keeps the target, 255 takes the source.
+// Straight alpha, the source over the target: the alpha covers what the target's alpha leaves
+// uncovered, and each colour is the mean of the two weighted by what each contributes
+// (fa x f + (1 - fa) x ba x b) / a. Alpha 0 keeps the target, 255 takes the source, and over a
+// transparent target the source comes out as it is.
 inline TColor32 BlendPixel(TColor32 F, TColor32 B) noexcept {
     const uint32_t fa = F >> 24;
     if (fa == 0) return B;
     if (fa == 255) return F;
-    auto mix = [fa](uint32_t f, uint32_t b) { return (f * fa + b * (255 - fa) + 127) / 255; };
     const uint32_t ba = B >> 24;
-    const uint32_t a = fa + (ba * (255 - fa) + 127) / 255;
+    const uint32_t front = fa * 255, back = ba * (255 - fa), total = front + back;
+    auto mix = [&](uint32_t f, uint32_t b) { return (f * front + b * back + total / 2) / total; };
+    const uint32_t a = fa + (back + 127) / 255;
     return a << 24 | mix((F >> 16) & 0xFF, (B >> 16) & 0xFF) << 16 | mix((F >> 8) & 0xFF, (B >> 8) & 0xFF) << 8 |
            mix(F & 0xFF, B & 0xFF);
 }

@@ -7,7 +7,11 @@ namespace rtl {
 
 class TDelayedLibrary {
 public:
-    explicit constexpr TDelayedLibrary(const wchar_t* aName) noexcept : name_(aName) {}
+    // aName is a file of the system folder, loaded by its full path there: a copy beside the host's
+    // executable or in its working folder is never taken. aForget runs before the library is freed,
+    // for a unit that keeps addresses from it.
+    explicit constexpr TDelayedLibrary(const wchar_t* aName, void (*aForget)() noexcept = nullptr) noexcept
+        : name_(aName), forget_(aForget) {}
     TDelayedLibrary(const TDelayedLibrary&) = delete;
     TDelayedLibrary& operator=(const TDelayedLibrary&) = delete;
 
@@ -17,17 +21,23 @@ public:
     F Proc(const char* aName) {
         return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Address(aName)));
     }
-    // Unloads the library; the next call loads it again. The destructor does not, so that no
-    // library is freed while the process exits.
+    // The library, loaded now when it is not yet; null with the last error telling why.
+    HMODULE Load();
+    // Unloads the library; the next call loads it again. The destructor does not, and neither does a
+    // unit's end: the library's unload runs those under the loader lock, where nothing may be freed.
     void Free() noexcept;
-    // Unloads every library of this module that was loaded on first use: the plug-in's Finalize
-    // does it while the host still calls it, rather than its unload under the loader lock.
+    // Unloads every library of this module that was loaded on first use: the plug-in's Finalize does
+    // it while the host still calls it. A library its host never finalized stays loaded.
     static void FreeAll() noexcept;
 
 private:
     FARPROC Address(const char* aName);
+    // Under lock_: loads the library when it is not loaded; true when it must join the module's list.
+    bool LoadLocked() noexcept;
+    void Enlist() noexcept;
 
     const wchar_t* name_;
+    void (*forget_)() noexcept;
     SRWLOCK lock_ = SRWLOCK_INIT;
     HMODULE module_ = nullptr;
     TDelayedLibrary* next_ = nullptr;  // in the module's list once it was first loaded

@@ -94,13 +94,16 @@ void TContainedAction::SetActionList(TActionList* Value) {
 }
 
 bool TContainedAction::Execute() {
+    // The list's handler may free the action: it counts as handled then.
+    TLiveGuard alive(this);
     if (actionList_ && actionList_->ExecuteAction(this)) return true;
-    return TBasicAction::Execute();
+    return !alive || TBasicAction::Execute();
 }
 
 bool TContainedAction::Update() {
+    TLiveGuard alive(this);
     if (actionList_ && actionList_->UpdateAction(this)) return true;
-    return TBasicAction::Update();
+    return !alive || TBasicAction::Update();
 }
 
 template <class T, class V, class L>
@@ -125,8 +128,9 @@ void TContainedAction::SetVisible(bool Value) { SetProperty(visible_, Value, &TA
 // TCustomAction
 
 bool TCustomAction::Execute() {
+    TLiveGuard alive(this);
     Update();
-    return Enabled() && TContainedAction::Execute();
+    return alive && Enabled() && TContainedAction::Execute();
 }
 
 TCustomImageList* TCustomAction::Images() const noexcept { return ActionList() ? ActionList()->Images() : nullptr; }

@@ -13,7 +13,30 @@ bool SameName(std::wstring_view A, std::wstring_view B) noexcept {
            CSTR_EQUAL;
 }
 
+void TLiveGuard::Watch(TComponent* Component) noexcept {
+    if (component_) {
+        TLiveGuard** link = &component_->guards_;
+        while (*link && *link != this) link = &(*link)->next_;
+        if (*link) *link = next_;
+    }
+    component_ = Component;
+    next_ = nullptr;
+    if (Component) {
+        next_ = Component->guards_;
+        Component->guards_ = this;
+    }
+}
+
+void TComponent::EndGuards() noexcept {
+    while (TLiveGuard* g = guards_) {
+        guards_ = g->next_;
+        g->component_ = nullptr;
+        g->next_ = nullptr;
+    }
+}
+
 void TComponent::operator delete(TComponent* p, std::destroying_delete_t) noexcept {
+    p->EndGuards();
     p->BeforeDestruction();
     void* whole = dynamic_cast<void*>(p);
     p->~TComponent();
@@ -25,6 +48,7 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
+    EndGuards();
     Destroying();
     // Tell everyone who asked, then forget them, so nobody keeps a pointer to us.
     while (!freeNotifies_.empty()) {

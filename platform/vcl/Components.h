@@ -1,6 +1,8 @@
 #pragma once
 // Components: ownership, ordered component lists, names, loading state and free notification.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -18,6 +20,46 @@ enum class TOperation { opInsert, opRemove };
 
 enum TComponentStateFlag : uint8_t { csLoading = 1, csDestroying = 2 };
 using TComponentState = uint8_t;
+
+class TComponent;
+
+// Tells whether a component still lives: taken before a call that may free it (an event handler, a click,
+// a message, a modal loop), asked after it, so that the code after the call returns at once when its
+// object is gone. Guards live on the stack; a component clears every guard on it as its destruction starts.
+class TLiveGuard {
+public:
+    TLiveGuard() noexcept = default;
+    explicit TLiveGuard(TComponent* Component) noexcept { Watch(Component); }
+    ~TLiveGuard() { Watch(nullptr); }
+    TLiveGuard(const TLiveGuard&) = delete;
+    TLiveGuard& operator=(const TLiveGuard&) = delete;
+
+    // Watches Component instead (none: nothing).
+    void Watch(TComponent* Component) noexcept;
+    bool Alive() const noexcept { return component_ != nullptr; }
+    explicit operator bool() const noexcept { return Alive(); }
+
+private:
+    friend class TComponent;
+    TComponent* component_ = nullptr;
+    TLiveGuard* next_ = nullptr;
+};
+
+// Guards on a list of components taken at once (the receivers of a broadcast): Alive(i) tells whether the
+// i-th is still there when its turn comes.
+class TLiveList {
+public:
+    template <class T>
+    explicit TLiveList(const std::vector<T*>& Items) : size_(Items.size()), guards_(new TLiveGuard[Items.size()]) {
+        for (size_t i = 0; i < size_; ++i) guards_[i].Watch(Items[i]);
+    }
+    size_t Size() const noexcept { return size_; }
+    bool Alive(size_t Index) const noexcept { return guards_[Index].Alive(); }
+
+private:
+    size_t size_;
+    std::unique_ptr<TLiveGuard[]> guards_;
+};
 
 // An owner frees the components it owns (the last one first) when it is destroyed; a component
 // without owner belongs to whoever created it.
@@ -75,6 +117,9 @@ protected:
 
 private:
     friend class TComponentLoader;
+    friend class TLiveGuard;
+    // Every guard on this component learns that it is gone.
+    void EndGuards() noexcept;
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
     void ForgetFreeNotification(TComponent* AComponent) noexcept;
@@ -84,6 +129,7 @@ private:
     std::vector<TComponent*> freeNotifies_;
     std::wstring name_;
     TComponentState state_ = 0;
+    TLiveGuard* guards_ = nullptr;
 };
 
 // Applies form data to a root component: the root and every component entered stay in csLoading

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/crash/CrashReporter.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WindowRegistry.h"
@@ -148,7 +149,7 @@ void TControl::CMHitTest(TMessage& Message) {
 
 void TControl::WMCancelMode(TMessage& Message) {
     if (MouseCapture()) SetMouseCapture(false);
-    ControlState &= ~(csLButtonDown | csClicked);
+    press_.Cancel();
     DefaultHandler(Message);
 }
 
@@ -157,24 +158,27 @@ void TControl::SendCancelMode() { Perform(WM_CANCELMODE); }
 void TControl::WMMouse(TMessage& Message) {
     const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
     TShiftState shift = MouseShift(Message.WParam);
+    // A click or a mouse event may free the control: what follows it runs only while it lives.
+    TLiveGuard alive(this);
     auto down = [&](TMouseButton button) {
         if (button == mbLeft) {
             if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
-            if (ControlStyle & csClickEvents) ControlState |= csClicked;
+            if (ControlStyle & csClickEvents) press_.Begin(TPress::pkMouse);
         }
         if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, x, y);
     };
     auto up = [&](TMouseButton button) {
-        bool clicked = button == mbLeft && (ControlState & csClicked);
+        bool clicked = false;
         if (button == mbLeft) {
-            ControlState &= ~csClicked;
+            // Without csClickEvents the press, if any, is the control's own.
+            clicked = (ControlStyle & csClickEvents) && press_.Release(TPress::pkMouse);
             if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
         }
         if (clicked) {
             RECT client = ClientRect();
             if (Contains(client, POINT{x, y})) Click();
         }
-        if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
+        if (alive && !(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
     };
     switch (Message.Msg) {
         case WM_LBUTTONDOWN: down(mbLeft); break;
@@ -183,7 +187,7 @@ void TControl::WMMouse(TMessage& Message) {
         case WM_LBUTTONDBLCLK:
             if (ControlStyle & csDoubleClicks) {
                 DblClick();
-                if (!(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
+                if (alive && !(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
             } else {
                 down(mbLeft);
             }
@@ -196,7 +200,7 @@ void TControl::WMMouse(TMessage& Message) {
             if (!(ControlStyle & csNoStdEvents)) MouseMove(shift, x, y);
             break;
     }
-    DefaultHandler(Message);
+    if (alive) DefaultHandler(Message);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -330,8 +334,9 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetVisible(bool Value) {
     if (Value == visible_) return;
     visible_ = Value;
+    TLiveGuard alive(this);
     Perform(CM_VISIBLECHANGED, Value);
-    RequestAlign();
+    if (alive) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -426,32 +431,6 @@ void TControl::ScaleForPPI(int NewPPI) {
     TForm* form = GetParentForm(this);
     int current = form ? form->PixelsPerInch() : 96;
     ChangeScale(NewPPI, current);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// TControlCanvas
-
-void TControlCanvas::CreateHandle() {
-    window_ = control_.NearestWindow();
-    windowDc_ = GetDC(window_);
-    if (!windowDc_) throw rtl::EOutOfResources(L"Out of system resources");
-    saved_ = SaveDC(windowDc_);
-    if (window_ && !dynamic_cast<TWinControl*>(&control_)) {
-        // A windowless control draws in its parent's window, within its own bounds.
-        POINT o = control_.OriginInWindow();
-        SetViewportOrgEx(windowDc_, o.x, o.y, nullptr);
-        IntersectClipRect(windowDc_, 0, 0, control_.Width(), control_.Height());
-    }
-    SetHandle(windowDc_);
-}
-
-void TControlCanvas::FreeContext() noexcept {
-    if (!windowDc_) return;
-    SetHandle(nullptr);
-    RestoreDC(windowDc_, saved_);
-    ReleaseDC(window_, windowDc_);
-    windowDc_ = nullptr;
-    window_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -599,15 +578,17 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
     TMessage message{msg, wp, lp, 0, source};
+    // A handler may free the control: nothing of it is used once it is gone.
+    TLiveGuard alive(control);
     // No exception may cross the window manager.
     try {
         control->WndProc(message);
     } catch (...) {
-        HandleWindowException(control);
+        HandleWindowException(alive ? control : nullptr);
     }
     if (msg == WM_NCDESTROY) {
         ForgetWindow(hwnd);
-        if (control->handle_ == hwnd) control->handle_ = nullptr;
+        if (alive && control->handle_ == hwnd) control->handle_ = nullptr;
     }
     return message.Result;
 }
@@ -666,14 +647,11 @@ void TWinControl::WMCaptureChanged(TMessage& Message) {
 void TWinControl::WMPaint(TMessage& Message) {
     // WParam carries a context when a parent paints into a buffer or a window is printed.
     TPaintDC paint(handle_, reinterpret_cast<HDC>(Message.WParam));
-    int saved = SaveDC(paint.Get());
-    try {
+    {
+        const int saved = SaveDC(paint.Get());
+        rtl::ScopeExit restore([&] { RestoreDC(paint.Get(), saved); });
         PaintWindow(paint.Get());
-    } catch (...) {
-        RestoreDC(paint.Get(), saved);
-        throw;
     }
-    RestoreDC(paint.Get(), saved);
     PaintControls(paint.Get(), nullptr);
     Message.Result = 0;
 }
@@ -690,19 +668,14 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
         RECT r = c->BoundsRect();
         if (!RectVisible(DC, &r)) continue;
-        int saved = SaveDC(DC);
+        const int saved = SaveDC(DC);
+        rtl::ScopeExit restore([&] { RestoreDC(DC, saved); });
         // The child paints in its own coordinates, clipped to its bounds.
         POINT org;
         GetViewportOrgEx(DC, &org);
         SetViewportOrgEx(DC, org.x + c->left_, org.y + c->top_, nullptr);
         IntersectClipRect(DC, 0, 0, c->width_, c->height_);
-        try {
-            c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-        } catch (...) {
-            RestoreDC(DC, saved);
-            throw;
-        }
-        RestoreDC(DC, saved);
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     }
 }
 
@@ -781,6 +754,7 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     // and anchoring them to the new size as well would move them twice.
     if (alignLevel_ > 0) return;
     ControlState |= csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
     for (TControl* c : std::vector<TControl*>(controls_)) {
         if (c->align_ != alNone) continue;
         int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
@@ -794,7 +768,6 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
         }
         c->SetBounds(l, t, w, h);
     }
-    ControlState &= ~csAligning;
 }
 
 void TWinControl::EnableAlign() {
@@ -805,13 +778,8 @@ void TWinControl::Realign() {
     if (alignLevel_ > 0 || (ControlState & csAligning)) return;
     RECT r = ClientRect();
     ControlState |= csAligning;
-    try {
-        AlignControls(nullptr, r);
-    } catch (...) {
-        ControlState &= ~csAligning;
-        throw;
-    }
-    ControlState &= ~csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
+    AlignControls(nullptr, r);
 }
 
 void TWinControl::AlignControls(TControl*, RECT& Rect) {
@@ -835,14 +803,12 @@ void TWinControl::AlignControls(TControl*, RECT& Rect) {
 void TWinControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
     DisableAlign();
-    try {
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
         for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(M, D);
         TControl::ChangeScale(M, D);
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
 }
 
 // Child lists, z-order and tab order ----------------------------------------------------------------------
@@ -925,13 +891,15 @@ void TWinControl::SetFocus() {
 
 void TWinControl::WMSetFocus(TMessage& Message) {
     DefaultHandler(Message);
+    TLiveGuard alive(this);
     if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
-    DoEnter();
+    if (alive) DoEnter();
 }
 
 void TWinControl::WMKillFocus(TMessage& Message) {
     DefaultHandler(Message);
     // The pointer's press belongs to the focused control; it ends with the focus.
+    TLiveGuard alive(this);
     if (Screen && Screen->CaptureControl()) {
         TControl* capture = Screen->CaptureControl();
         for (TControl* c = capture; c; c = c->Parent())
@@ -940,7 +908,7 @@ void TWinControl::WMKillFocus(TMessage& Message) {
                 break;
             }
     }
-    DoExit();
+    if (alive) DoExit();
 }
 
 void TWinControl::DoEnter() {
@@ -960,8 +928,12 @@ void TWinControl::SetEnabled(bool Value) {
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-        c->WndProc(Message);
+    // A child's handling may free other children, or this control with all of them.
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!children.Alive(i)) continue;
+        list[i]->WndProc(Message);
         if (Message.Result != 0) return;
     }
 }
@@ -982,13 +954,16 @@ void TWinControl::KeyPress(wchar_t& Key) {
 
 bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     TForm* form = GetParentForm(this);
+    TLiveGuard alive(this);
     if (form && form != this && form->KeyPreview && form->DoKey(Message, Kind)) return true;
+    // A handler that freed this control took the key with it: the caller uses nothing of the control then.
+    if (!alive) return true;
     if (ControlStyle & csNoStdEvents) return false;
     if (Kind == kkPress) {
         wchar_t ch = static_cast<wchar_t>(Message.WParam);
         KeyPress(ch);
         Message.WParam = ch;
-        return ch == 0;
+        return !alive || ch == 0;
     }
     WORD key = static_cast<WORD>(Message.WParam);
     if (Kind == kkDown)
@@ -996,7 +971,7 @@ bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
     else
         KeyUp(key, KeyDataToShiftState(Message.LParam));
     Message.WParam = key;
-    return key == 0;
+    return !alive || key == 0;
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
@@ -1008,6 +983,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
         case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     }
+    TLiveGuard alive(this);
     if (mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
         !(Perform(WM_GETDLGCODE) & mask)) {
         if (TForm* form = GetParentForm(this);
@@ -1016,7 +992,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
             return;
         }
     }
-    if (DoKey(Message, kkDown)) {
+    if (!alive || DoKey(Message, kkDown)) {
         Message.Result = 0;
         return;
     }
@@ -1032,6 +1008,7 @@ void TWinControl::WMKeyUp(TMessage& Message) {
 }
 
 void TWinControl::WMChar(TMessage& Message) {
+    // DoKey answers true for a key whose handler freed this control.
     if (DoKey(Message, kkPress)) {
         Message.Result = 0;
         return;
@@ -1072,14 +1049,18 @@ void TWinControl::WMMouseRouted(TMessage& Message) {
         target = ControlAtPos(p, false);
     TControl* hover = target ? target : this;
     if (Message.Msg == WM_MOUSEMOVE) {
+        TLiveGuard alive(this), targetAlive(target);
+        // Leaving and entering run handlers, which may free either.
         if (Screen) Screen->SetMouseControl(hover);
+        if (!alive || (target && !targetAlive)) return;
         if (!mouseTracking_) {
             TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, HOVER_DEFAULT};
             if (TrackMouseEvent(&tme)) mouseTracking_ = true;
         }
     }
     if (target) {
-        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0};
+        TMessage routed{Message.Msg, Message.WParam, MAKELPARAM(p.x - target->left_, p.y - target->top_), 0,
+                        Message.Source};
         target->WndProc(routed);
         Message.Result = routed.Result;
         return;
@@ -1114,8 +1095,12 @@ void TWinControl::WMCtlColor(TMessage& Message) {
 
 void TWinControl::NotifyChildren(UINT Msg) {
     TMessage m{Msg, 0, 0, 0};
-    for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
-    Invalidate();
+    TLiveGuard alive(this);
+    TLiveList children(controls_);
+    const std::vector<TControl*> list = controls_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (children.Alive(i)) list[i]->WndProc(m);
+    if (alive) Invalidate();
 }
 
 void TWinControl::CMFontChanged(TMessage& Message) {
@@ -1172,7 +1157,7 @@ void TWinControl::CMDeferred(TMessage& Message) {
 // ---------------------------------------------------------------------------------------------------------
 // TGraphicControl and TCustomControl
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
 void TGraphicControl::Dispatch(TMessage& Message) {
     static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
@@ -1186,21 +1171,11 @@ void TGraphicControl::WMPaint(TMessage& Message) {
     Paint();
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);
     Paint();
-}
-
-void TCustomControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TCustomControl> map[] = {{WM_DESTROY, &TCustomControl::WMDestroy}};
-    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
-}
-
-void TCustomControl::WMDestroy(TMessage& Message) {
-    canvas_.FreeContext();
-    TWinControl::Dispatch(Message);
 }
 
 }  // namespace vcl

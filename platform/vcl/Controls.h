@@ -15,8 +15,10 @@
 #include "platform/rtl/Method.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/Press.h"
 #include "platform/vcl/WindowRegistry.h"
 
 namespace vcl {
@@ -41,7 +43,7 @@ enum TControlStyleFlag : uint32_t {
     csDoubleClicks = 32, csReplicatable = 64, csNoStdEvents = 128, csParentBackground = 256
 };
 using TControlStyle = uint32_t;
-enum TControlStateFlag : uint32_t { csLButtonDown = 1, csClicked = 2, csFocusing = 4, csCreating = 8, csAligning = 16 };
+enum TControlStateFlag : uint32_t { csFocusing = 4, csCreating = 8, csAligning = 16 };
 using TControlState = uint32_t;
 
 using TMouseEvent = rtl::TMethod<void(rtl::TPersistent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -174,6 +176,10 @@ protected:
     void RequestAlign();
 
     void SendCancelMode();
+    // The control's press: the platform's mouse press of a control with csClickEvents, and whatever press
+    // a derived control keeps (Space on a button).
+    TPress& Press() noexcept { return press_; }
+    const TPress& Press() const noexcept { return press_; }
     // Visibility as a record of the state, without the notifications (the form's show and hide do those).
     void SetVisibleQuietly(bool Value) noexcept { visible_ = Value; }
 
@@ -204,43 +210,11 @@ private:
     TColor color_ = clWindow;
     bool parentColor_ = false;
     TActionClient<TControlActionLink> action_;
+    TPress press_;
 };
 
 // A control's link: caption, hint, enabling, visibility and OnClick; controls with more derive from it.
 class TControlActionLink : public TClientActionLink<TControl> {};
-
-// The canvas of a control: bound to the paint context while painting, else to a context of the
-// control's window made on demand and released when the window goes.
-class TControlCanvas : public TCanvas {
-public:
-    explicit TControlCanvas(TControl& Control) : control_(Control) {}
-    ~TControlCanvas() override { FreeContext(); }
-    void FreeContext() noexcept;
-
-    // The canvas bound to a paint context for one painting step.
-    class TPaintScope {
-    public:
-        TPaintScope(TControlCanvas& Canvas, HDC DC) : canvas_(Canvas) {
-            canvas_.FreeContext();
-            canvas_.SetHandle(DC);
-        }
-        ~TPaintScope() { canvas_.SetHandle(nullptr); }
-        TPaintScope(const TPaintScope&) = delete;
-        TPaintScope& operator=(const TPaintScope&) = delete;
-
-    private:
-        TControlCanvas& canvas_;
-    };
-
-protected:
-    void CreateHandle() override;
-
-private:
-    TControl& control_;
-    HWND window_ = nullptr;
-    HDC windowDc_ = nullptr;
-    int saved_ = 0;
-};
 
 struct TCreateParams {
     std::wstring Caption;
@@ -294,6 +268,11 @@ public:
     void Realign();
     void DisableAlign() noexcept { ++alignLevel_; }
     void EnableAlign();
+    // The hold of one DisableAlign ends without realigning (a scope's end on either path: the caller
+    // realigns after a scope that ended normally).
+    void ResumeAlign() noexcept {
+        if (alignLevel_ > 0) --alignLevel_;
+    }
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -327,7 +306,8 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
     enum TKeyKind { kkDown, kkUp, kkPress };
-    // The form's preview first, then this control's handler; true when one of them took the key.
+    // The form's preview first, then this control's handler; true when one of them took the key (also when
+    // a handler freed this control: the caller then uses nothing of it).
     bool DoKey(TMessage& Message, TKeyKind Kind);
 
     void WMPaint(TMessage& Message);
@@ -379,7 +359,7 @@ private:
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* AOwner);
-    TCanvas& Canvas() noexcept { return canvas_; }
+    TControlCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -394,15 +374,13 @@ private:
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
-    TCanvas& Canvas() noexcept { return canvas_; }
+    TControlCanvas& Canvas() noexcept { return canvas_; }
 
 protected:
-    void Dispatch(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
     virtual void Paint() {}
 
 private:
-    void WMDestroy(TMessage& Message);
     TControlCanvas canvas_;
 };
 

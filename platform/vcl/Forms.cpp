@@ -1,9 +1,11 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/crash/CrashReporter.h"
 #include "platform/rtl/DelayedLibrary.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Graphics.h"
 
@@ -31,25 +33,31 @@ RECT CentredIn(const RECT& area, int width, int height) {
 }  // namespace
 
 void InitializeVcl() {
+    EndOrphaning();
     if (!Screen) Screen = new TScreen(nullptr);
     if (!Application) Application = new TApplication(nullptr);
 }
 
 void ReleaseWindows() noexcept {
+    // Freeing a form under its modal loop ends the loop (the form ends its scope first).
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
-    shcore.Free();
+    // The libraries loaded on first use are freed with the others by the plug-in's Finalize.
+    FreeSharedDCs();
 }
 
 void FinalizeVcl() noexcept {
+    // The unit's end runs at the unload, under the loader lock: the objects go, but no window is destroyed
+    // (what is left is orphaned, and a class without windows unregistered) and no library is freed; the
+    // plug-in's Finalize did both while the host still called it (ReleaseWindows, rtl::TDelayedLibrary::FreeAll).
+    OrphanWindows();
     delete Application;
     Application = nullptr;
     delete Screen;
     Screen = nullptr;
-    if (!WindowsOrphaned()) UnregisterControlClasses();
-    shcore.Free();
-    FreeGraphicsLibraries();
+    OrphanRemainingWindows();
+    FreeSharedDCs();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {
@@ -70,7 +78,19 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TForm::~TForm() {
+    EndModal();
     if (Screen) Screen->RemoveForm(this);
+}
+
+void TForm::BeforeDestruction() noexcept {
+    // A form freed under its own modal loop gives the other windows back before its window goes, so the
+    // activation returns to the owner; the loop ends as soon as the handler that freed it returns.
+    EndModal();
+    TWinControl::BeforeDestruction();
+}
+
+void TForm::EndModal() noexcept {
+    if (modalScope_) modalScope_->End();
 }
 
 void TForm::Dispatch(TMessage& Message) {
@@ -155,27 +175,52 @@ void TForm::ChangeScale(int M, int D) {
     // The form keeps its place; its client area, controls and font follow the density.
     RECT client = ClientRect();
     DisableAlign();
-    try {
-        for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
-        if (!ParentFont()) {
-            TFont f = Font();
-            f.Height = MulDiv(f.Height, M, D);
-            SetFont(f);
-        }
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
+        ScaleContents(M, D);
         SetClientSize(MulDiv(client.right, M, D), MulDiv(client.bottom, M, D));
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
+}
+
+void TForm::ScaleContents(int M, int D) {
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
+    if (!ParentFont()) {
+        TFont f = Font();
+        f.Height = MulDiv(f.Height, M, D);
+        SetFont(f);
+    }
 }
 
 void TForm::WMDpiChanged(TMessage& Message) {
-    int dpi = HIWORD(Message.WParam);
-    ScaleForPPI(dpi);
-    if (const auto* r = reinterpret_cast<const RECT*>(Message.LParam))
-        SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    const int ppi = HIWORD(Message.WParam);
+    ApplyDensity(ppi, SuggestedBounds(Message, ppi));
     Message.Result = 0;
+}
+
+RECT TForm::SuggestedBounds(const TMessage& Message, int NewPPI) const {
+    // The gate lets this message through only from the window's own thread, where the rectangle is the
+    // system's (or our own code's); without one the form keeps its top left and scales its size.
+    if (Message.LParam) return *reinterpret_cast<const RECT*>(Message.LParam);
+    RECT r = BoundsRect();
+    if (NewPPI <= 0 || pixelsPerInch_ <= 0) return r;
+    return {r.left, r.top, r.left + MulDiv(Width(), NewPPI, pixelsPerInch_),
+            r.top + MulDiv(Height(), NewPPI, pixelsPerInch_)};
+}
+
+void TForm::ApplyDensity(int NewPPI, const RECT& Bounds) {
+    // One move to the rectangle: the controls and fonts are scaled first, with alignment and anchors held
+    // back (the children are at their places already), then the window takes its bounds at once.
+    DisableAlign();
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
+        if (NewPPI > 0 && NewPPI != pixelsPerInch_) {
+            ScaleContents(NewPPI, pixelsPerInch_);
+            pixelsPerInch_ = NewPPI;
+        }
+        SetBounds(Bounds.left, Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
+    }
+    Realign();
 }
 
 bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
@@ -194,8 +239,9 @@ void TForm::FocusControl(TWinControl* Control) {
 void TForm::SetFocusedControl(TWinControl* Control) {
     if (Control == this) return;
     activeControl_ = Control;
+    TLiveGuard alive(this), controlAlive(Control);
     if (Screen) Screen->SetActiveControl(Control);
-    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    if (alive && controlAlive) Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
 }
 
 void TForm::WMSetFocus(TMessage& Message) {
@@ -207,8 +253,9 @@ void TForm::WMSetFocus(TMessage& Message) {
 }
 
 void TForm::WMActivate(TMessage& Message) {
+    TLiveGuard alive(this);
     if (LOWORD(Message.WParam) != WA_INACTIVE && Screen) Screen->SetActiveForm(this);
-    DefaultHandler(Message);
+    if (alive) DefaultHandler(Message);
 }
 
 void TForm::CMDialogKey(TMessage& Message) {
@@ -255,21 +302,25 @@ void TForm::CMVisibleChanged(TMessage& Message) {
     if (Visible()) {
         if (showingNow_) return;
         showingNow_ = true;
-        try {
-            HWND wnd = Handle();
-            PlaceForShow();
-            DoShow();
-            static constexpr int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-            ShowWindow(wnd, commands[windowState_]);
-        } catch (...) {
-            showingNow_ = false;
-            SetVisibleQuietly(false);
-            throw;
-        }
-        showingNow_ = false;
+        TLiveGuard alive(this);
+        rtl::ScopeExit shown([&] {
+            if (alive) showingNow_ = false;
+        });
+        // A show that raises leaves the form hidden.
+        rtl::ScopeExit failed([&] {
+            if (alive) SetVisibleQuietly(false);
+        });
+        HWND wnd = Handle();
+        PlaceForShow();
+        DoShow();
+        if (!alive) return;
+        static constexpr int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+        ShowWindow(wnd, commands[windowState_]);
+        failed.Release();
     } else if (HandleAllocated()) {
+        TLiveGuard alive(this);
         DoHide();
-        ShowWindow(Handle(), SW_HIDE);
+        if (alive && HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
     }
 }
 
@@ -297,9 +348,11 @@ void TForm::Close() {
         modalResult_ = mrCancel;
         return;
     }
-    if (!CloseQuery()) return;
+    TLiveGuard alive(this);
+    if (!CloseQuery() || !alive) return;
     TCloseAction action = caHide;
     DoClose(action);
+    if (!alive) return;
     switch (action) {
         case caHide: Hide(); break;
         case caMinimize: SetWindowState(wsMinimized); break;
@@ -310,18 +363,19 @@ void TForm::Close() {
 
 void TForm::CloseModal() {
     TCloseAction action = caNone;
+    TLiveGuard alive(this);
     try {
-        if (CloseQuery()) {
+        if (CloseQuery() && alive) {
             action = caHide;
             DoClose(action);
         }
     } catch (...) {
         // Close rules that raise are reported, and the form closes all the same: a modal form that
         // raised again on every close would keep its user in it for good.
-        HandleWindowException(this);
+        HandleWindowException(alive ? this : nullptr);
         action = caHide;
     }
-    if (action == caNone) modalResult_ = mrNone;
+    if (alive && action == caNone) modalResult_ = mrNone;
 }
 
 void TForm::Release() {
@@ -338,31 +392,51 @@ void TForm::DeferredWork() {
 TModalResult TForm::ShowModal() {
     if (Visible() || modal_ || !Enabled())
         throw rtl::EInvalidOperation(L"Cannot make a visible window modal");
-    if (Screen) Screen->SetCaptureControl(nullptr);
+    CancelCapture();
+    // Any handler the loop runs may free the form (or release every window): then the loop ends at
+    // once, and nothing of the form is used again.
+    TLiveGuard alive(this);
     TModalScope scope(*this);
     modalResult_ = mrNone;
     Show();
-    while (modalResult_ == mrNone) {
+    while (alive && modalResult_ == mrNone) {
+        if (!HandleAllocated()) {
+            // The window went without the form: nothing is left to end the loop but this.
+            modalResult_ = mrCancel;
+            break;
+        }
         MSG msg;
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got <= 0) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
             // The thread is ending: the quit goes on to the loop outside, the form ends cancelled.
             PostQuitMessage(static_cast<int>(msg.wParam));
             modalResult_ = mrCancel;
             break;
         }
+        if (got < 0) {
+            // No message can be had (msg holds nothing): the loop cannot go on.
+            modalResult_ = mrCancel;
+            break;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        if (modalResult_ != mrNone) CloseModal();
+        if (alive && modalResult_ != mrNone) CloseModal();
     }
-    return modalResult_;
+    return alive ? modalResult_ : mrCancel;
+}
+
+void TForm::CancelCapture() {
+    if (Screen) Screen->SetCaptureControl(nullptr);
+    // A press held in another window (the host's) ends now: its release would come to a disabled window.
+    if (HWND capture = GetCapture(); capture && !FindControl(capture)) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    if (GetCapture()) ReleaseCapture();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // TModalScope
 
-TModalScope::TModalScope(TForm& Form) : form_(Form), activeWindow_(GetActiveWindow()) {
-    HWND self = form_.HandleAllocated() ? form_.Handle() : nullptr;
+TModalScope::TModalScope(TForm& Form) : form_(&Form), activeWindow_(GetActiveWindow()) {
+    HWND self = Form.HandleAllocated() ? Form.Handle() : nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND wnd, LPARAM param) WINAPI -> BOOL {
@@ -373,18 +447,24 @@ TModalScope::TModalScope(TForm& Form) : form_(Form), activeWindow_(GetActiveWind
         reinterpret_cast<LPARAM>(this));
     Erase(disabled_, self);
     for (HWND wnd : disabled_) EnableWindow(wnd, FALSE);
-    form_.modal_ = true;
+    Form.modal_ = true;
+    Form.modalScope_ = this;
 }
 
-TModalScope::~TModalScope() {
+TModalScope::~TModalScope() { End(); }
+
+void TModalScope::End() noexcept {
+    TForm* form = std::exchange(form_, nullptr);
+    if (!form) return;
     // Enable first, so that hiding the form hands the activation back to the owner, not elsewhere.
     for (HWND wnd : disabled_)
         if (IsWindow(wnd)) EnableWindow(wnd, TRUE);
-    if (form_.HandleAllocated())
-        SetWindowPos(form_.Handle(), nullptr, 0, 0, 0, 0,
+    if (form->HandleAllocated())
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    form_.SetVisibleQuietly(false);
-    form_.modal_ = false;
+    form->SetVisibleQuietly(false);
+    form->modal_ = false;
+    form->modalScope_ = nullptr;
     if (activeWindow_ && IsWindow(activeWindow_)) SetActiveWindow(activeWindow_);
 }
 
@@ -425,7 +505,10 @@ void TScreen::SetActiveForm(TForm* AForm) {
 }
 
 void TScreen::SetActiveControl(TWinControl* AControl) {
+    TLiveGuard alive(AControl);
     if (TForm* form = GetParentForm(AControl)) SetActiveForm(form);
+    // The form's change handler may have freed the control.
+    if (AControl && !alive) return;
     if (AControl == activeControl_) return;
     activeControl_ = AControl;
     if (OnActiveControlChange) OnActiveControlChange(this);
@@ -447,8 +530,10 @@ void TScreen::SetMouseControl(TControl* AControl) {
     if (AControl == mouseControl_) return;
     TControl* old = mouseControl_;
     mouseControl_ = AControl;
+    TLiveGuard alive(AControl);
     if (old) old->Perform(CM_MOUSELEAVE);
-    if (AControl) AControl->Perform(CM_MOUSEENTER);
+    // The leave handler may have freed the new control, or moved the pointer's control on.
+    if (AControl && alive && mouseControl_ == AControl) AControl->Perform(CM_MOUSEENTER);
 }
 
 void TScreen::AddForm(TForm* AForm) { forms_.push_back(AForm); }
@@ -529,17 +614,27 @@ TMonitor TScreen::MonitorFromWindow(HWND Window, TMonitorDefaultTo Default) cons
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
+HWND TApplication::DialogOwner() const noexcept {
+    auto usable = [](HWND wnd) { return wnd && IsWindowVisible(wnd) && IsWindowEnabled(wnd); };
+    if (Screen) {
+        if (TForm* active = Screen->ActiveForm(); active && active->HandleAllocated() && usable(active->Handle()))
+            return active->Handle();
+        // The innermost modal form: every window outside it is disabled.
+        for (int i = Screen->FormCount() - 1; i >= 0; --i)
+            if (TForm* f = Screen->Forms(i); f->IsModal() && f->HandleAllocated() && usable(f->Handle()))
+                return f->Handle();
+    }
+    return handle_ && IsWindowEnabled(handle_) ? handle_ : nullptr;
+}
+
 int TApplication::MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags) {
-    HWND owner = handle_;
-    if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
-        owner = Screen->ActiveForm()->Handle();
-    return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
+    return ::MessageBoxW(DialogOwner(), Text.c_str(), Caption.c_str(), Flags);
 }
 
 void TApplication::ShowException(const std::exception& E) {
     std::wstring text = rtl::ExceptionMessage(E);
     if (!text.empty() && text.back() > L'.') text += L'.';
-    ::MessageBoxW(handle_, text.c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(DialogOwner(), text.c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::HandleException(rtl::TPersistent* Sender) noexcept {

@@ -44,6 +44,8 @@ struct TMonitor {
 };
 enum TMonitorDefaultTo : uint8_t { mdNearest, mdNull, mdPrimary };
 
+class TModalScope;
+
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -95,6 +97,7 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    void BeforeDestruction() noexcept override;
     void CreateParams(TCreateParams& Params) override;
     void ChangeScale(int M, int D) override;
     virtual void DoShow();
@@ -103,6 +106,10 @@ protected:
     // The window moved to a density: WParam's words are the new horizontal and vertical density,
     // LParam the suggested window rectangle, which the form takes.
     void WMDpiChanged(TMessage& Message);
+    // Scales the controls and fonts to NewPPI and moves the window to Bounds with one SetWindowPos.
+    void ApplyDensity(int NewPPI, const RECT& Bounds);
+    // The window rectangle a density change suggests: the message's, else the form's scaled in place.
+    RECT SuggestedBounds(const TMessage& Message, int NewPPI) const;
     void DeferredWork() override;
 
 private:
@@ -114,6 +121,11 @@ private:
     void CMVisibleChanged(TMessage& Message);
     void CloseModal();
     void PlaceForShow();
+    // The controls and the form's own font scaled by M / D; the window keeps its size.
+    void ScaleContents(int M, int D);
+    // The modal loop's scope ends now: the other windows are enabled again.
+    void EndModal() noexcept;
+    void CancelCapture();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TWindowState windowState_ = wsNormal;
@@ -121,21 +133,25 @@ private:
     TWinControl* activeControl_ = nullptr;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
+    TModalScope* modalScope_ = nullptr;
     bool showingNow_ = false;
     bool releasing_ = false;
 };
 
 // A modal loop's scope: disables the other windows of the thread (the host's among them) while it lives,
-// then enables them again, hides the form and gives the activation back, whatever ended the loop.
+// then enables them again, hides the form and gives the activation back, whatever ended the loop. A form
+// freed under its loop ends the scope first.
 class TModalScope {
 public:
     explicit TModalScope(TForm& Form);
     ~TModalScope();
     TModalScope(const TModalScope&) = delete;
     TModalScope& operator=(const TModalScope&) = delete;
+    // Once: what the scope did is undone; later calls do nothing.
+    void End() noexcept;
 
 private:
-    TForm& form_;
+    TForm* form_;
     HWND activeWindow_;
     std::vector<HWND> disabled_;
 };
@@ -213,7 +229,11 @@ public:
     std::wstring Title;
     TExceptionEvent OnException;
 
-    // The Windows message box, owned by the active form's window or else the application's; gives the button id.
+    // The window the application's boxes belong to: the active form's, else the innermost modal form's,
+    // else the application's, as long as it is enabled (a box owned by a window that a modal loop disabled
+    // would enable it again when it closes); none when there is no such window.
+    HWND DialogOwner() const noexcept;
+    // The Windows message box, owned by DialogOwner; gives the button id.
     int MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags);
 
     // Call from inside a catch block: the exception goes to OnException, or is shown when nobody takes it.
@@ -229,10 +249,13 @@ extern TApplication* Application;
 extern TScreen* Screen;
 
 void InitializeVcl();
-// Frees the application (and so every form and module it owns), then the screen.
+// The unit's end at the unload: frees the application (and so every form and module it owns), then the
+// screen, but destroys no window (each left is orphaned) and frees no library.
 void FinalizeVcl() noexcept;
 // Frees every form, destroys every window and timer of this layer and unregisters its window classes:
-// run on the host's thread before the host may unload the library (the plug-in's Finalize).
+// run on the host's thread before the host may unload the library (the plug-in's Finalize). Safe from a
+// handler running inside a form's modal loop: the loop ends, and its ShowModal returns without touching
+// the freed form.
 void ReleaseWindows() noexcept;
 
 // The form a control sits on, or none.

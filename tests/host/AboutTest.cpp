@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/AboutWatcher.h"
 #include "host/HostObjects.h"
 #include "host/MessageBoxWatcher.h"
 #include "host/PluginLibrary.h"
+#include "platform/rtl/WideString.h"
 #include "tests/host/LoadedPlugin.h"
+#include "tests/support/GdiObjects.h"
+#include "tests/support/HeapCheck.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -177,23 +181,53 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const testsupport::TestRegistryKey& k) { return k.Path() + L"\\" + std::wstring(300, L'k'); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(AboutTest, WithoutItsLanguageModuleTheCallAnswersAnExceptionAndNoBoxAppears) {
+// A window made on this thread while the hook is in place.
+class TWindowsMade {
+public:
+    TWindowsMade() : hook_(SetWindowsHookExW(WH_CBT, &Count, nullptr, GetCurrentThreadId())) { made_ = 0; }
+    ~TWindowsMade() { UnhookWindowsHookEx(hook_); }
+    int Made() const { return made_; }
+
+private:
+    static LRESULT CALLBACK Count(int aCode, WPARAM aW, LPARAM aL) {
+        if (aCode == HCBT_CREATEWND) ++made_;
+        return CallNextHookEx(nullptr, aCode, aW, aL);
+    }
+    static inline int made_ = 0;
+    HHOOK hook_;
+};
+
+TEST_F(AboutTest, WithoutItsLanguageModuleTheCallAnswersAnExceptionAndMakesNoWindow) {
     auto plugin = Start(*library_, root_.Path(), 1033);
     Finalize(plugin.Get());
+    TWindowsMade made;
     TAboutRun run = About(*library_, plugin.Get());
     EXPECT_EQ(run.Status, S_OK);
     EXPECT_EQ(run.Result, vprException);
     EXPECT_EQ(run.Boxes, 0);
+    EXPECT_EQ(made.Made(), 0);
+}
+
+// A copy of the built plug-in in aFolder, another library to the system than the one the suite holds;
+// with aLanguage its language file beside it.
+std::wstring CopyOfThePlugin(const testsupport::TempDir& aFolder, bool aLanguage) {
+    const std::wstring path = aFolder.File(L"Torvel.plg");
+    EXPECT_TRUE(CopyFileW(testsupport::PluginPath().c_str(), path.c_str(), FALSE));
+    if (aLanguage) {
+        EXPECT_TRUE(CopyFileW((testsupport::BuildDir() + L"\\Torvel.mld").c_str(),
+                              aFolder.File(L"Torvel.mld").c_str(), FALSE));
+    }
+    return path;
 }
 
 // Without its language file the box has no words: the title is the dots, the version line starts with
 // its space and the captions are the stored ones.
 TEST_F(AboutTest, WithoutALanguageFileTheBoxKeepsItsStoredCaptions) {
     testsupport::TempDir folder;
-    ASSERT_TRUE(CopyFileW(testsupport::PluginPath().c_str(), folder.File(L"Torvel.plg").c_str(), FALSE));
+    const std::wstring path = CopyOfThePlugin(folder, false);
     std::optional<TAboutRun> run;
     {
-        kvhost::TPluginLibrary alone(folder.File(L"Torvel.plg"));
+        kvhost::TPluginLibrary alone(path);
         auto plugin = Start(alone, root_.Path(), 1033);
         run = About(alone, plugin.Get());
         Finalize(plugin.Get());
@@ -236,18 +270,120 @@ int WindowCount() {
 
 TEST_F(AboutTest, AHundredOpenAndCloseCyclesLeakNoObjectsAndNoMemory) {
     auto plugin = Start(*library_, root_.Path(), 1033);
-    // The first box fills what is made once (window classes, fonts, the logo's tables).
-    ASSERT_EQ(About(*library_, plugin.Get(), 0).Boxes, 1);
+    // The first box fills what is made once: window classes, fonts, the logo's tables, and what the system
+    // keeps for an active and an inactive caption, since other processes' windows may take the activation.
+    {
+        const HWND elsewhere = CreateWindowW(L"STATIC", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                             100, nullptr, nullptr, nullptr, nullptr);
+        TDuringTheBox during([&] { SetForegroundWindow(elsewhere); });
+        ASSERT_EQ(About(*library_, plugin.Get(), 300).Boxes, 1);
+        DestroyWindow(elsewhere);
+    }
     const HANDLE self = GetCurrentProcess();
     const DWORD gdi = GetGuiResources(self, GR_GDIOBJECTS), user = GetGuiResources(self, GR_USEROBJECTS);
+    const int gdiLeft = testsupport::GdiObjectsLeft();
     const int windows = WindowCount();
     const size_t memory = PrivateBytes();
     for (int i = 0; i < 100; ++i) ASSERT_EQ(About(*library_, plugin.Get(), 0).Result, vprOK) << i;
     EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), gdi);
     EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user);
+    EXPECT_GE(testsupport::GdiObjectsLeft(), gdiLeft);
     EXPECT_EQ(WindowCount(), windows);
     EXPECT_LT(PrivateBytes(), memory + 1024 * 1024);
     Finalize(plugin.Get());
+}
+
+class AboutUnloadTest;
+struct TUnloadCase {
+    const char* Name;
+    // What the host does with the plug-in before it unloads it.
+    void (*Before)(AboutUnloadTest&, kvhost::TPluginLibrary&, IKvPlugin*);
+};
+
+class AboutUnloadTest : public AboutTest, public ::testing::WithParamInterface<TUnloadCase> {
+public:
+    using AboutTest::About;
+    using AboutTest::Finalize;
+};
+
+// The library is unloaded and loaded again at the same place, as a host that reloads its plug-ins
+// does: whatever the first load left behind, the second shows its box.
+TEST_P(AboutUnloadTest, TheNextLoadShowsTheBox) {
+    testsupport::TempDir folder;
+    const std::wstring path = CopyOfThePlugin(folder, true);
+    HMODULE first = nullptr;
+    {
+        kvhost::TPluginLibrary library(path);
+        first = library.Handle();
+        auto plugin = Start(library, root_.Path(), 1033);
+        GetParam().Before(*this, library, plugin.Get());
+    }
+    ASSERT_EQ(GetModuleHandleW(path.c_str()), nullptr) << "the copy is still loaded";
+    kvhost::TPluginLibrary library(path);
+    ASSERT_EQ(library.Handle(), first) << "the reload lies elsewhere, so it proves nothing";
+    auto plugin = Start(library, root_.Path(), 1033);
+    TAboutRun run = About(library, plugin.Get());
+    EXPECT_EQ(run.Result, vprOK);
+    EXPECT_EQ(run.Boxes, 1);
+    Finalize(plugin.Get());
+    EXPECT_TRUE(testsupport::HeapsValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, AboutUnloadTest,
+    ::testing::Values(
+        TUnloadCase{"AboutAfterFinalize",
+                    [](AboutUnloadTest& t, kvhost::TPluginLibrary& l, IKvPlugin* p) {
+                        AboutUnloadTest::Finalize(p);
+                        EXPECT_EQ(t.About(l, p).Result, vprException);
+                    }},
+        TUnloadCase{"NothingAtAll", [](AboutUnloadTest&, kvhost::TPluginLibrary&, IKvPlugin*) {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The system libraries loaded in this process now, by file name.
+std::set<std::wstring> LoadedSystemLibraries() {
+    HMODULE modules[1024];
+    DWORD bytes = 0;
+    EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes);
+    wchar_t folder[MAX_PATH];
+    const std::wstring system(folder, GetSystemDirectoryW(folder, MAX_PATH));
+    std::set<std::wstring> names;
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE); ++i) {
+        wchar_t path[MAX_PATH];
+        const std::wstring p(path, GetModuleFileNameW(modules[i], path, MAX_PATH));
+        if (p.size() > system.size() && _wcsnicmp(p.c_str(), system.c_str(), system.size()) == 0) {
+            std::wstring name = p.substr(system.size() + 1);
+            CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+            names.insert(std::move(name));
+        }
+    }
+    return names;
+}
+
+// Only Finalize frees the libraries the plug-in loaded on first use: an unload without it runs under the
+// loader lock, and frees none. (Libraries that others hold as well stay either way, so those that
+// Finalize frees are the plug-in's.)
+TEST_F(AboutTest, OnlyFinalizeFreesTheLibrariesLoadedOnFirstUse) {
+    testsupport::TempDir folder;
+    const std::wstring path = CopyOfThePlugin(folder, true);
+    auto showBox = [&](bool aFinalize) {
+        kvhost::TPluginLibrary library(path);
+        auto plugin = Start(library, root_.Path(), 1033);
+        EXPECT_EQ(About(library, plugin.Get()).Boxes, 1);
+        std::set<std::wstring> loaded = LoadedSystemLibraries();
+        if (aFinalize) Finalize(plugin.Get());
+        return loaded;
+    };
+    const auto before = LoadedSystemLibraries();
+    const auto during = showBox(true);
+    const auto afterFinalize = LoadedSystemLibraries();
+    std::set<std::wstring> freed;
+    for (const std::wstring& name : during)
+        if (!before.count(name) && !afterFinalize.count(name)) freed.insert(name);
+    ASSERT_FALSE(freed.empty()) << "Finalize freed no library";
+    showBox(false);
+    const auto afterUnload = LoadedSystemLibraries();
+    for (const std::wstring& name : freed) EXPECT_EQ(afterUnload.count(name), 1u) << rtl::WideToUtf8(name);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The library's start when memory runs out: whichever of its allocations fails while it loads, the load is
-// refused (LoadLibrary fails, the process goes on), nothing of it stays, and the next load works. The
-// allocations fail through the C runtime's exports, which the plug-in binds to as it loads.
+// The library's start-up when memory runs out: whichever of its allocations fails, the start raises, DllMain
+// refuses (LoadLibrary fails as for a library that would not initialise, the process goes on), nothing of the
+// library stays, and the next load works. The allocations are those of operator new from DllMain on; they
+// fail through the C runtime's malloc, which the plug-in binds to as it loads. The C runtime's own start
+// before DllMain, and the toolchain's thread library, which takes its memory by malloc and calloc without
+// checking or reporting all of it, are left alone.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,7 +26,8 @@ namespace {
 class TExportPatch {
 public:
     TExportPatch(HMODULE aLibrary, const char* aName, void* aReplacement)
-        : base_(reinterpret_cast<uint8_t*>(aLibrary)) {
+        : base_(reinterpret_cast<uint8_t*>(aLibrary)),
+          target_(reinterpret_cast<void*>(GetProcAddress(aLibrary, aName))) {
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base_ + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
@@ -42,7 +47,8 @@ public:
     TExportPatch(const TExportPatch&) = delete;
     TExportPatch& operator=(const TExportPatch&) = delete;
 
-    void* Original() const noexcept { return base_ + original_; }
+    // What the export led to, forwarded exports included.
+    void* Original() const noexcept { return target_; }
 
 private:
     void Put(DWORD aValue) {
@@ -52,24 +58,33 @@ private:
         VirtualProtect(slot_, sizeof *slot_, was, &was);
     }
     uint8_t* base_;
+    void* target_;
     DWORD* slot_ = nullptr;
     DWORD original_ = 0;
 };
 
-// The allocation of this number (from 0) fails, once; -1: none does. Counts every allocation meanwhile.
+// From DllMain on (its first call tells), the allocation of this number (from 0) made from the call site
+// failSite fails, once; -1: none does. Without that site, the allocations are counted by their call sites.
 long failAt = -1;
+void* failSite = nullptr;
 long allocations = 0;
+std::map<void*, long> sites;
+bool inDllMain = false;
 void* (__cdecl* realMalloc)(size_t) = nullptr;
-void* (__cdecl* realCalloc)(size_t, size_t) = nullptr;
-void* (__cdecl* realRealloc)(void*, size_t) = nullptr;
+BOOL(WINAPI* realDisableThreadLibraryCalls)(HMODULE) = nullptr;
 
-bool Fails() { return allocations++ == failAt; }
-void* __cdecl Malloc(size_t aSize) { return Fails() ? (errno = ENOMEM, nullptr) : realMalloc(aSize); }
-void* __cdecl Calloc(size_t aCount, size_t aSize) {
-    return Fails() ? (errno = ENOMEM, nullptr) : realCalloc(aCount, aSize);
+void* __cdecl Malloc(size_t aSize) {
+    void* const site = __builtin_return_address(0);
+    if (inDllMain && !failSite) ++sites[site];
+    if (inDllMain && site == failSite && allocations++ == failAt) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realMalloc(aSize);
 }
-void* __cdecl Realloc(void* aBlock, size_t aSize) {
-    return aSize && Fails() ? (errno = ENOMEM, nullptr) : realRealloc(aBlock, aSize);
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE aModule) {
+    inDllMain = true;
+    return realDisableThreadLibraryCalls(aModule);
 }
 
 template <typename F>
@@ -99,43 +114,41 @@ TEST(LoadWithoutMemory, EveryFailedAllocationOfTheStartRefusesTheLoadAndTheNextL
     const auto imports = LoadImportsOf(path);
     ASSERT_FALSE(imports.empty());
 
-    const HMODULE crt = GetModuleHandleW(L"msvcrt.dll");
     long needed = -1;
-    int refused = 0;
     {
-        TExportPatch malloc(crt, "malloc", reinterpret_cast<void*>(&Malloc));
-        TExportPatch calloc(crt, "calloc", reinterpret_cast<void*>(&Calloc));
-        TExportPatch realloc(crt, "realloc", reinterpret_cast<void*>(&Realloc));
+        TExportPatch malloc(GetModuleHandleW(L"msvcrt.dll"), "malloc", reinterpret_cast<void*>(&Malloc));
+        TExportPatch entered(GetModuleHandleW(L"kernel32.dll"), "DisableThreadLibraryCalls",
+                             reinterpret_cast<void*>(&DisableThreadLibraryCalls));
         Take(realMalloc, malloc);
-        Take(realCalloc, calloc);
-        Take(realRealloc, realloc);
+        Take(realDisableThreadLibraryCalls, entered);
+        // A start without failures: operator new is the call site that allocates most.
+        inDllMain = false;
+        HMODULE module = LoadLibraryW(path.c_str());
+        ASSERT_NE(module, nullptr);
+        FreeLibrary(module);
+        ASSERT_TRUE(inDllMain) << "DllMain was not reached";
+        for (const auto& [site, count] : sites)
+            if (!failSite || count > sites[failSite]) failSite = site;
         for (long at = 0; at < 100000 && needed < 0; ++at) {
             allocations = 0;
+            inDllMain = false;
             failAt = at;
-            HMODULE module = LoadLibraryW(path.c_str());
+            module = LoadLibraryW(path.c_str());
             const DWORD error = GetLastError();
             failAt = -1;
-            if (module && allocations <= at) {
-                needed = allocations;  // the start-up made fewer allocations than that: it has seen them all
+            if (module) {
+                EXPECT_LE(allocations, at) << "loaded with allocation " << at << " failed";
+                needed = allocations;  // the start made fewer allocations than that: every one has failed once
                 FreeLibrary(module);
                 break;
             }
-            if (module) {
-                // A failure that the C runtime's own start absorbs (its exit table grows later).
-                FreeLibrary(module);
-                continue;
-            }
-            // The start raised and DllMain refused. The toolchain's thread library does not check its own
-            // allocations (pthread_once, reached by the frame registration before DllMain and by the first
-            // guarded static): it faults, and the loader refuses the library for the fault.
-            EXPECT_TRUE(error == ERROR_DLL_INIT_FAILED || error == ERROR_NOACCESS)
-                << "allocation " << at << ": " << error;
-            refused += error == ERROR_DLL_INIT_FAILED;
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED)) << "allocation " << at;
             EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr) << "allocation " << at;
         }
+        failSite = nullptr;
+        inDllMain = false;
     }
-    EXPECT_GT(needed, 0) << "the start allocates nothing through the C runtime";
-    EXPECT_GT(refused, 0) << "DllMain never refused";
+    EXPECT_GT(needed, 0) << "the start allocates nothing";
 
     // After all that, the library loads and starts as ever.
     kvhost::TPluginLibrary library(path);

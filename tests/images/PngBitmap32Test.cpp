@@ -20,7 +20,7 @@ using gr32::TBitmap32;
 namespace {
 
 // Colours of a bitmap of any layout, as 0x00RRGGBB.
-std::vector<uint32_t> ColoursOf(vcl::TBitmap& b) {
+std::vector<uint32_t> ColorsOf(vcl::TBitmap& b) {
     std::vector<uint32_t> out;
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x) {
@@ -88,7 +88,7 @@ TEST(PngBitmap32, PixelsOfTheKinds) {
 // A colour key makes exactly the pixels whose samples are the key's transparent: 16-bit samples
 // by both bytes, grey by its stored sample also when a gamma chunk changes how it is shown. An
 // opaque pixel that would be stored as the key's colour is stored one step off, towards its sample.
-TEST(PngBitmap32, ColourKeysMatchWholeSamples) {
+TEST(PngBitmap32, ColorKeysMatchWholeSamples) {
     struct Case {
         const char* name;
         Image image;
@@ -134,8 +134,8 @@ TEST(PngBitmap32, WithoutTransparencyThePlatformBitmapKeepsTheLayout) {
         SCOPED_TRACE(::testing::Message() << int(c.colorType) << "/" << int(c.depth));
         const Bytes file = EncodePng(RandomImage(c.colorType, c.depth, 7, 5, 40 + c.depth));
         const Expected e = ExpectedOf(file);
-        std::vector<uint32_t> colours;
-        for (uint32_t v : e.converted) colours.push_back(v & 0xFFFFFF);
+        std::vector<uint32_t> colors;
+        for (uint32_t v : e.converted) colors.push_back(v & 0xFFFFFF);
         auto png = LoadPicture(file);
         ASSERT_EQ(png->TransparencyMode(), ptmNone);
 
@@ -146,7 +146,7 @@ TEST(PngBitmap32, WithoutTransparencyThePlatformBitmapKeepsTheLayout) {
         EXPECT_EQ(bmp.PixelFormat(), c.format);
         EXPECT_EQ(bmp.Width(), 7);
         EXPECT_EQ(bmp.Height(), 5);
-        EXPECT_EQ(ColoursOf(bmp), colours);
+        EXPECT_EQ(ColorsOf(bmp), colors);
 
         TBitmap32 b32;
         ASSERT_TRUE(png->GetBitmap32(b32));
@@ -180,9 +180,9 @@ TEST(PngBitmap32, EveryValidCorpusFile) {
         ASSERT_EQ(bmp.Height(), int(e.height));
         if (png->TransparencyMode() == ptmNone) {
             EXPECT_EQ(PixelFormatBits(bmp.PixelFormat()), png->Header().BitCount());
-            std::vector<uint32_t> colours;
-            for (uint32_t v : e.converted) colours.push_back(v & 0xFFFFFF);
-            EXPECT_EQ(ColoursOf(bmp), colours);
+            std::vector<uint32_t> colors;
+            for (uint32_t v : e.converted) colors.push_back(v & 0xFFFFFF);
+            EXPECT_EQ(ColorsOf(bmp), colors);
         } else {
             EXPECT_EQ(bmp.PixelFormat(), vcl::pf32bit);
             EXPECT_EQ(Pixels(bmp), e.converted);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngGammaStore.h"
 #include "images/png/uVsPngImageData.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
@@ -302,10 +303,10 @@ TEST(PngImageData, TwoBitGreyKeepsItsShadesThroughASave) {
     const uint8_t* row = owner.Header().Scanline(0);
     EXPECT_EQ(row[0], 0xFA);
     EXPECT_EQ(row[1], 0x50);
-    const RGBQUAD* colours = owner.Header().BitmapInfo.bmiColors;
-    EXPECT_EQ(colours[15].rgbRed, 255);
-    EXPECT_EQ(colours[10].rgbRed, 170);
-    EXPECT_EQ(colours[5].rgbRed, 85);
+    const RGBQUAD* colors = owner.Header().BitmapInfo.bmiColors;
+    EXPECT_EQ(colors[15].rgbRed, 255);
+    EXPECT_EQ(colors[10].rgbRed, 170);
+    EXPECT_EQ(colors[5].rgbRed, 85);
 
     const Image saved = DecodePng(SaveToBytes(owner));
     EXPECT_EQ(saved.depth, 4);
@@ -314,7 +315,7 @@ TEST(PngImageData, TwoBitGreyKeepsItsShadesThroughASave) {
 
 // The transparent colour of a 16-bit image is its samples' high bytes, which is what the pixel
 // memory holds; a colour set on such an image is written as the samples a save writes.
-TEST(PngImageData, SixteenBitTransparentColourUsesTheHighBytes) {
+TEST(PngImageData, SixteenBitTransparentColorUsesTheHighBytes) {
     TVsPngChunkOwner grey;
     LoadFromBytes(grey, PngFile({Ihdr(1, 1, 16, 0), Chunk("tRNS", {0x80, 0x12}), Chunk("IDAT", Zlib({0, 0x80, 0x12})), kEnd}));
     auto* t = grey.Chunks().FindChunk<TChunktRNS>();
@@ -412,7 +413,7 @@ TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
     struct Case {
         Bytes values;
         bool bit;
-        uint32_t colour;
+        uint32_t color;
     } cases[] = {
         {{255, 0, 255}, true, RGB(4, 5, 6)},
         {{0}, true, RGB(1, 2, 3)},
@@ -429,9 +430,22 @@ TEST(PngTransparency, PaletteValuesDecideBitTransparency) {
         const auto* t = owner.Chunks().FindChunk<TChunktRNS>();
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->BitTransparency(), c.bit);
-        EXPECT_EQ(t->TransparentColor(), c.colour);
+        EXPECT_EQ(t->TransparentColor(), c.color);
         for (size_t i = 0; i < 256; ++i) EXPECT_EQ(t->PaletteValues[i], i < c.values.size() ? c.values[i] : 255);
     }
+}
+
+// A transparency chunk after the image data comes too late for the pixels decoded before it: the
+// picture has none, and the chunk is not written back.
+TEST(PngTransparency, ChunkAfterTheImageDataIsLeftOut) {
+    const Image im = Pixels(2, 8, 2, 1, {10, 20, 30, 40, 50, 60});
+    const Bytes file = PngFile({Ihdr(2, 1, 8, 2), Chunk("IDAT", Zlib({0, 10, 20, 30, 40, 50, 60})),
+                                Chunk("tRNS", {0, 10, 0, 20, 0, 30}), kEnd});
+    TVsPngChunkOwner owner;
+    LoadFromBytes(owner, file);
+    EXPECT_EQ(owner.Chunks().FindChunk<TChunktRNS>(), nullptr);
+    for (const RawChunk& c : SplitChunks(SaveToBytes(owner))) EXPECT_NE(c.type, "tRNS");
+    EXPECT_EQ(DecodePng(SaveToBytes(owner)).samples, im.samples);
 }
 
 // The key of a 2-bit grey image is held in the scale of its 4-bit fields, so it still matches

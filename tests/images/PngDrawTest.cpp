@@ -2,6 +2,7 @@
 // the reference decoder's samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "images/png/uVsPngDrawing.h"
 #include "images/png/uVsPngImage.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/images/support/ImageMemory.h"
 #include "tests/images/support/PngComposite.h"
 #include "tests/images/support/PngPlanes.h"
 #include "tests/images/support/PngSurface.h"
@@ -131,57 +133,143 @@ TEST(PngDrawAlpha, RectangleGivenBackwardsDrawsAsItsNormalForm) {
     EXPECT_EQ(empty.Pixels(), untouched.Pixels());
 }
 
-// One palette value below 255 keys its colour out by masks, so an opaque entry of the same
-// colour goes too; two such values blend every entry by its own value.
-TEST(PngDrawTransparency, OnePaletteValueKeysTheColourOutTwoBlend) {
+// Two palette values below 255 blend every entry by its own value.
+TEST(PngDrawTransparency, TwoPaletteValuesBelowOpaqueBlend) {
     const Image im = Pixels(3, 8, 4, 1, {0, 1, 2, 3}, {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
-    {
-        auto png = LoadPicture(EncodeWithChunks(im, {Chunk("tRNS", Bytes{0})}));
-        ASSERT_EQ(png->TransparencyMode(), ptmBit);
-        Surface s(4, 1);
+    const Bytes file = EncodeWithChunks(im, {Chunk("tRNS", Bytes{0, 255, 100})});
+    auto png = LoadPicture(file);
+    ASSERT_EQ(png->TransparencyMode(), ptmPartial);
+    Surface s(4, 1);
+    s.FillPattern();
+    s.Canvas().Draw(0, 0, *png);
+    EXPECT_EQ(s.At(0, 0), Surface::Pattern(0, 0));
+    EXPECT_EQ(s.At(1, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(CompareDrawing(s, ExpectedOf(file), 0, 0, 4, 1), "");
+}
+
+// Pictures of 2 x 2 blocks of one pixel each, so that every stretch below takes a known source
+// pixel: keyed pixels next to opaque ones that only their index or their low bytes tell apart.
+struct MaskedCase {
+    const char* name;
+    Bytes file;
+};
+
+Bytes Blocks(uint8_t colorType, uint8_t depth, const std::vector<std::vector<uint16_t>>& pixels, Bytes palette,
+             const Bytes& trns) {
+    const uint32_t w = 8, h = 4;
+    std::vector<uint16_t> samples;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const std::vector<uint16_t>& p = pixels[(y / 2) * (w / 2) + x / 2];
+            samples.insert(samples.end(), p.begin(), p.end());
+        }
+    return EncodeWithChunks(Pixels(colorType, depth, w, h, samples, std::move(palette)), {Chunk("tRNS", trns)});
+}
+
+std::vector<MaskedCase> MaskedCases() {
+    // Entry 0 is transparent, entry 1 an opaque entry of the same colour.
+    const Bytes palette = {200, 10, 10, 200, 10, 10, 10, 200, 10, 10, 10, 200};
+    return {
+        {"PaletteEntryOfTheKeysColor", Blocks(3, 8, {{0}, {1}, {2}, {3}, {1}, {0}, {3}, {2}}, palette, Bytes{0})},
+        {"SixteenBitGreyOffTheKeyInTheLowByte",
+         Blocks(0, 16, {{0x1234}, {0x1235}, {0x12FF}, {0x8000}, {0x1233}, {0x1234}, {0x0034}, {0x1234}}, {},
+                Bytes{0x12, 0x34})},
+        {"SixteenBitRgbOffTheKeyInTheLowBytes",
+         Blocks(2, 16,
+                {{0x1234, 0x5678, 0x9ABC}, {0x1234, 0x5678, 0x9ABD}, {0x1235, 0x5678, 0x9ABC}, {0x8000, 0x4000, 0x2000},
+                 {0x1234, 0x5679, 0x9ABC}, {0x1234, 0x5678, 0x9ABC}, {0x0034, 0x0078, 0x00BC}, {0x1234, 0x5678, 0x9ABC}},
+                {}, Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC})},
+    };
+}
+
+void PrintTo(const MaskedCase& c, std::ostream* os) { *os << c.name; }
+
+class PngDrawMasked : public ::testing::TestWithParam<MaskedCase> {};
+
+// At the picture's size, enlarged and shrunk: every opaque pixel is drawn and every keyed pixel
+// leaves the canvas as it was.
+TEST_P(PngDrawMasked, EveryOpaquePixelDrawnEveryKeyedPixelLeft) {
+    const Bytes& file = GetParam().file;
+    const Expected e = ExpectedOf(file);
+    ASSERT_EQ(e.road, Road::Masked);
+    auto png = LoadPicture(file);
+    ASSERT_EQ(png->TransparencyMode(), ptmBit);
+    for (const auto& [W, H] : {std::pair{8, 4}, std::pair{24, 8}, std::pair{4, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "into " << W << " x " << H);
+        Surface s(W + 5, H + 4);
         s.FillPattern();
-        s.Canvas().Draw(0, 0, *png);
-        EXPECT_EQ(s.At(0, 0) & 0xFFFFFF, Surface::Pattern(0, 0) & 0xFFFFFF);
-        EXPECT_EQ(s.At(1, 0) & 0xFFFFFF, Surface::Pattern(1, 0) & 0xFFFFFF);
-        EXPECT_EQ(s.At(2, 0) & 0xFFFFFF, 0x00FF00u);
-        EXPECT_EQ(s.At(3, 0) & 0xFFFFFF, 0x0000FFu);
-    }
-    {
-        const Bytes file = EncodeWithChunks(im, {Chunk("tRNS", Bytes{0, 255, 100})});
-        auto png = LoadPicture(file);
-        ASSERT_EQ(png->TransparencyMode(), ptmPartial);
-        Surface s(4, 1);
-        s.FillPattern();
-        s.Canvas().Draw(0, 0, *png);
-        EXPECT_EQ(s.At(0, 0), Surface::Pattern(0, 0));
-        EXPECT_EQ(s.At(1, 0) & 0xFFFFFF, 0xFF0000u);
-        EXPECT_EQ(CompareDrawing(s, ExpectedOf(file), 0, 0, 4, 1), "");
+        s.Canvas().StretchDraw(RECT{3, 2, 3 + W, 2 + H}, *png);
+        EXPECT_EQ(CompareDrawing(s, e, 3, 2, W, H), "");
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, PngDrawMasked, ::testing::ValuesIn(MaskedCases()),
+                         [](const ::testing::TestParamInfo<MaskedCase>& info) { return std::string(info.param.name); });
+
 // ---- faults
 
-TEST(PngDrawFaults, TargetTooLargeRaisesOutOfResourcesAndDrawsNothing) {
+// Rectangles far larger than the canvas, up to the whole 32-bit plane, draw the part the canvas
+// shows, as the formulas give it, on every road; nothing is left selected or half made.
+TEST(PngDrawLarge, RectangleFarBeyondTheCanvasDrawsTheVisiblePart) {
     const Bytes files[] = {
-        EncodePng(RandomImage(6, 8, 6, 5, 33)),                                  // alpha road
+        EncodePng(RandomImage(6, 8, 6, 5, 33)),                                                  // alpha road
         EncodeWithChunks(RandomImage(2, 8, 6, 5, 34), {Chunk("tRNS", Bytes{0, 1, 0, 2, 0, 3})}),  // mask road
+        EncodePng(RandomImage(2, 8, 6, 5, 35)),                                                  // plain road
     };
-    // Beyond what 32 bits can count, and below that but more than a 32-bit process can hold.
-    const int sides[] = {46341, 22000};
+    const RECT rects[] = {{0, 0, 46341, 46341}, {-2, -1, 22000, 22000}, {-21000, -3000, 30, 20},
+                          {INT_MIN + 2, INT_MIN + 2, INT_MAX - 2, INT_MAX - 2}};
     for (const Bytes& file : files) {
+        const Expected e = ExpectedOf(file);
         auto png = LoadPicture(file);
-        for (int side : sides) {
-            SCOPED_TRACE(::testing::Message() << "mode " << int(png->TransparencyMode()) << ", side " << side);
+        for (const RECT& r : rects) {
+            SCOPED_TRACE(::testing::Message() << "road " << int(e.road) << ", " << r.left << ", " << r.top << ", "
+                                              << r.right << ", " << r.bottom);
             Surface s(12, 10);
             s.FillPattern();
-            const auto before = s.Pixels();
-            ExpectError<EVsPngOutOfResources>([&] { s.Canvas().StretchDraw(RECT{0, 0, side, side}, *png); },
-                                               EPngOutOfResourcesText);
-            EXPECT_EQ(s.Pixels(), before);
-            // Nothing was left selected or half made: the next drawing works.
+            s.Canvas().StretchDraw(r, *png);
+            const int64_t W = int64_t(r.right) - r.left, H = int64_t(r.bottom) - r.top;
+            for (int y = 0; y < s.Height(); ++y)
+                for (int x = 0; x < s.Width(); ++x) {
+                    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    const uint32_t background = Surface::Pattern(x, y);
+                    // The source pixel by the alpha road's ratio, which every road agrees with here.
+                    const uint32_t sx = std::min(uint32_t(std::trunc(double(int64_t(x) - r.left) / (double(W) / e.width))), e.width - 1);
+                    const uint32_t sy = std::min(uint32_t(std::trunc(double(int64_t(y) - r.top) / (double(H) / e.height))), e.height - 1);
+                    Expected one = e;
+                    one.width = one.height = 1;
+                    one.pixels = {e.At(sx, sy)};
+                    one.converted = {e.converted[size_t(sy) * e.width + sx]};
+                    const uint32_t want = inside ? Composite(one, 0, 0, 1, 1, background) : background;
+                    const uint32_t mask = e.road == Road::Blended ? 0xFFFFFFFFu : 0x00FFFFFFu;
+                    ASSERT_EQ(s.At(x, y) & (inside ? mask : ~0u), want & (inside ? mask : ~0u)) << x << ", " << y;
+                }
+            s.FillPattern();
             s.Canvas().StretchDraw(RECT{2, 1, 8, 6}, *png);
-            EXPECT_EQ(CompareDrawing(s, ExpectedOf(file), 2, 1, 6, 5), "");
+            EXPECT_EQ(CompareDrawing(s, e, 2, 1, 6, 5), "");
         }
+    }
+}
+
+// Drawn at the physical size of two and one pixels per metre (a source pixel some 1890 x 3780
+// target pixels) onto a 100 x 100 canvas, a picture needs working memory for what can be seen only.
+TEST(PngDrawLarge, PhysicalSizeOfAFewPixelsPerMetreWorksOnTheVisiblePartOnly) {
+    const Bytes pHYs = {0, 0, 0, 2, 0, 0, 0, 1, 1};
+    const Bytes files[] = {
+        EncodeWithChunks(RandomImage(2, 8, 4, 4, 36), {Chunk("tRNS", Bytes{0, 1, 0, 2, 0, 3}), Chunk("pHYs", pHYs)}),
+        EncodeWithChunks(RandomImage(6, 8, 8, 8, 37), {Chunk("pHYs", pHYs)}),
+    };
+    for (const Bytes& file : files) {
+        const Expected e = ExpectedOf(file);
+        SCOPED_TRACE(::testing::Message() << "road " << int(e.road) << ", file of " << file.size() << " bytes");
+        auto png = LoadPicture(file);
+        Surface s(100, 100);
+        s.FillPattern();
+        imagetest::TCommitGrowth growth;
+        png->DrawUsingPixelInformation(s.Canvas(), POINT{0, 0});
+        EXPECT_LT(growth.Peak(), size_t(1) << 20);
+        const SIZE size = PngPhysicalSize(png->Width(), png->Height(), 2, 1, 96 / 0.0254, 96 / 0.0254);
+        ASSERT_GT(size.cx, 1000);
+        EXPECT_EQ(CompareDrawing(s, e, 0, 0, size.cx, size.cy), "");
     }
 }
 
@@ -240,9 +328,9 @@ TEST(PngDrawPhysicalSize, DrawsAtThePointAtThatSize) {
         ASSERT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSX), 96) << "the expectations below are for 96 dpi";
         ASSERT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSY), 96) << "the expectations below are for 96 dpi";
     }
-    auto pHYs = [](uint32_t ppm) {
+    auto pHYs = [](uint32_t ppm, uint8_t unit = 1) {
         return Chunk("pHYs", Bytes{uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm),
-                                   uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), 1});
+                                   uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), unit});
     };
     const Image grey = Pixels(0, 8, 100, 4, std::vector<uint16_t>(400, 200));
     struct Case {
@@ -253,6 +341,8 @@ TEST(PngDrawPhysicalSize, DrawsAtThePointAtThatSize) {
         {"without the chunk", {}, 100, 4},
         {"3780 pixels per metre", {pHYs(3780)}, 99, 3},
         {"density zero", {pHYs(0)}, 100, 4},
+        // Unit 0: an aspect ratio, no physical size (read as metres, it would draw 3780 times too large).
+        {"unit 0", {pHYs(1, 0)}, 100, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -115,6 +115,8 @@ void WriteChunk(rtl::TMemoryStream& stream, const char* type, const Bytes& data,
     stream.WriteBuffer(tail, 4);
 }
 
+void PrintTo(const PaddedCase& c, std::ostream* os) { *os << c.name; }
+
 class PngPaddedFile : public ::testing::TestWithParam<PaddedCase> {};
 
 // Chunks beside the image data buy no memory: the file is refused, at the header or at the
@@ -144,6 +146,13 @@ constexpr size_t kPadding = size_t(100) << 20;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngPaddedFile,
     ::testing::Values(
+        // A header that its image data could never fill, however much padding stands beside it:
+        // refused at the header. 8192 x 8192 RGBA fits the picture limits; 65535 x 65535 does not.
+        PaddedCase{"LargestHeaderWithAHundredMegabyteChunk", 65535, 65535, 8, 6, "zzZz", kPadding, false, 8 + 25},
+        PaddedCase{"HeaderWithAHundredMegabyteChunk", 8192, 8192, 8, 6, "zzZz", kPadding, false, 8 + 25},
+        PaddedCase{"HeaderWithAHundredMegabyteText", 8192, 8192, 8, 6, "tEXt", kPadding, false, 8 + 25},
+        PaddedCase{"HeaderWithTheChunkAfterTheImageData", 8192, 8192, 8, 6, "zzZz", kPadding, true, 8 + 25},
+        PaddedCase{"GreyHeaderWithAHundredMegabyteChunk", 32768, 4096, 8, 0, "zzZz", kPadding, false, 8 + 25},
         // A small picture with more beside it than the ancillary allowance: refused at that chunk.
         PaddedCase{"SmallPictureWithAHundredMegabyteChunk", 16, 16, 8, 6, "zzZz", kPadding, false, 8 + 25 + 8},
         PaddedCase{"SmallPictureWithAHundredMegabyteText", 16, 16, 8, 6, "tEXt", kPadding, false, 8 + 25 + 8},

@@ -332,6 +332,11 @@ TEST_P(PngBlank, MakesTheKindWithZeroPixelsAndSavesIt) {
         }
     }
     EXPECT_EQ(png->AlphaScanline(0) != nullptr, c.colorType == 4 || c.colorType == 6);
+    // Grey layouts show every field of the layout, 2-bit images' 4-bit ones too, on a full ramp.
+    if (c.colorType == 0 || c.colorType == 4) {
+        const uint32_t entries = 1u << c.bitCount;
+        for (uint32_t f = 0; f < entries; ++f) ASSERT_EQ(h.BitmapInfo.bmiColors[f].rgbRed, f * 255 / (entries - 1)) << f;
+    }
 
     // An independent decoder reads what it writes; grey images carry no palette chunk.
     const Bytes saved = SaveToBytes(*png);
@@ -419,7 +424,7 @@ vcl::TBitmap& Paint(vcl::TBitmap& bmp, vcl::TPixelFormat format, int w, int h) {
     return bmp;
 }
 
-TEST(PngImageAssign, FromTrueColourBitmapsWithAndWithoutTransparency) {
+TEST(PngImageAssign, FromTrueColorBitmapsWithAndWithoutTransparency) {
     vcl::TBitmap bmp;
     Paint(bmp, vcl::pf24bit, 5, 3);
     TVsPngImage png;
@@ -505,7 +510,7 @@ TEST(PngImageAssign, ToBitmapsInTheFormatOfTheKind) {
     }
 }
 
-TEST(PngImageAssign, ToBitmapWithOneTransparentColour) {
+TEST(PngImageAssign, ToBitmapWithOneTransparentColor) {
     Image ref = Pixels(2, 8, 3, 1, {255, 0, 0, 0, 0, 255, 10, 20, 30});
     auto png = Load(ref, {Chunk("tRNS", Bytes{0, 255, 0, 0, 0, 0})});
     ASSERT_EQ(png->TransparencyMode(), ptmBit);
@@ -730,7 +735,7 @@ std::unique_ptr<TVsPngImage> LoadWithAfterHeader(const Image& im, const Bytes& e
     return png;
 }
 
-TEST(PngImagePixels, GammaReachesEveryColourOnce) {
+TEST(PngImagePixels, GammaReachesEveryColorOnce) {
     const Bytes gama{0, 1, 0x86, 0xA0};  // 100000: 64 -> 136, 128 -> 186
     auto palette = LoadWithAfterHeader(Pixels(3, 8, 1, 1, {0}, Bytes{64, 128, 255}), Chunk("gAMA", gama));
     ASSERT_EQ(ChunkTypes(*palette), (std::vector<std::string>{"IHDR", "gAMA", "PLTE", "IDAT", "IEND"}));
@@ -799,7 +804,7 @@ TEST(PngImageTransparency, ModeByKindAndTransparencyChunk) {
     }
 }
 
-TEST(PngImageTransparency, TransparentColourWrittenAndRead) {
+TEST(PngImageTransparency, TransparentColorWrittenAndRead) {
     auto rgb = Load(Pixels(2, 8, 2, 1, {255, 0, 0, 0, 0, 255}));
     rgb->SetTransparentColor(vcl::clBlue);
     EXPECT_EQ(rgb->TransparencyMode(), ptmBit);

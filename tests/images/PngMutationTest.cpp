@@ -1,14 +1,19 @@
 // Every corpus file cut short, with bytes flipped (with and without a repaired CRC) and with
 // hostile chunk lengths: each load ends in a picture or in one of the PNG exceptions, and a
-// picture that loads can be written and read back. ctest's timeout is the guard against a hang.
+// picture that loads can be written and read back; and pictures drawn into hostile rectangles.
+// ctest's timeout is the guard against a hang.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "images/png/uVsPngChunks.h"
+#include "images/png/uVsPngImage.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/images/support/PngPlanes.h"
+#include "tests/images/support/PngSurface.h"
 #include "tests/images/support/PngTestCodec.h"
 #include "tests/support/HeapCheck.h"
 #include "tests/support/TestFiles.h"
@@ -134,5 +139,40 @@ TEST_P(PngMutation, EndsInAPictureOrAPngError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PngMutation, ::testing::ValuesIn(CorpusFiles()), testsupport::FileStemName());
+
+// Rectangles out to the edges of the 32-bit plane, forwards and backwards, and a picture drawn at
+// a physical size beyond 32 bits from a point near the edge: on every road the drawing is clipped
+// to the canvas or ends in one of the PNG exceptions, and no size is counted where it overflows.
+TEST(PngHostileRectangle, DrawsClippedOrRaisesAPngError) {
+    const Bytes pHYs = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const Bytes files[] = {
+        EncodeWithChunks(RandomImage(6, 8, 6, 5, 40), {Chunk("pHYs", pHYs)}),
+        EncodeWithChunks(RandomImage(2, 16, 6, 5, 41), {Chunk("tRNS", Bytes{0, 1, 0, 2, 0, 3}), Chunk("pHYs", pHYs)}),
+        EncodeWithChunks(RandomImage(3, 4, 6, 5, 42), {Chunk("tRNS", Bytes{0}), Chunk("pHYs", pHYs)}),
+        EncodeWithChunks(RandomImage(0, 8, 6, 5, 43), {Chunk("pHYs", pHYs)}),
+    };
+    const RECT rects[] = {{INT_MIN + 2, INT_MIN + 2, INT_MAX - 2, INT_MAX - 2},
+                          {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                          {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+                          {INT_MIN, 3, INT_MAX, 4},
+                          {-1, INT_MIN, 1, INT_MAX}};
+    for (const Bytes& file : files) {
+        TVsPngImage png;
+        LoadFromBytes(png, file);
+        pngtest::Surface s(12, 10);
+        auto draw = [&](const char* what, const std::function<void()>& f) {
+            SCOPED_TRACE(what);
+            try {
+                f();
+            } catch (const rtl::Exception& e) {
+                EXPECT_TRUE(IsPngError(e)) << e.ClassName() << ": " << e.what();
+            }
+        };
+        for (const RECT& r : rects) draw("rectangle", [&] { s.Canvas().StretchDraw(r, png); });
+        for (POINT p : {POINT{INT_MAX, INT_MAX}, POINT{INT_MIN, INT_MIN}, POINT{-5, -5}})
+            draw("physical size", [&] { png.DrawUsingPixelInformation(s.Canvas(), p); });
+        ASSERT_TRUE(testsupport::HeapsValid());
+    }
+}
 
 }  // namespace

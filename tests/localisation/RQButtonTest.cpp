@@ -14,6 +14,8 @@
 #include "platform/vcl/Forms.h"
 #include "tests/localisation/support/Render.h"
 #include "tests/localisation/support/Strip.h"
+#include "tests/support/HeapCheck.h"
+#include "tests/support/ModalHost.h"
 #include "tests/support/VclFixture.h"
 
 namespace {
@@ -454,5 +456,49 @@ TEST_F(ButtonTest, TheLabelIsOpaqueOnlyWithoutVisualStyles) {
     EXPECT_EQ(TRQLabel(nullptr).Transparent(), themed);
     uRQUxTheme::FinalizeThemeUnit();
 }
+
+}  // namespace
+
+namespace {
+
+// The About box's OK button frees its form from its own click (a "close and free" handler): the click's
+// path and the form's modal loop end there, and the host's window is enabled again.
+struct TFreeCase {
+    const char* Name;
+    void (*Press)(HWND Button);
+};
+
+class ButtonFreedByItsClickTest : public VclFixture, public testing::WithParamInterface<TFreeCase> {};
+
+TEST_P(ButtonFreedByItsClickTest, EndsTheLoopOfTheFormItFreed) {
+    testsupport::TModalHost host;
+    vcl::Application->SetHandle(host.window);
+    auto* form = new vcl::TForm(vcl::Application);
+    auto* button = new TRQButton(form);
+    button->SetParent(form);
+    button->SetBounds(10, 10, 75, 25);
+    button->SetCaption(L"&OK");
+    button->SetDefault(true);
+    button->SetTabStop(true);
+    struct TFree {
+        vcl::TForm* form;
+        void Click(rtl::TPersistent*) { delete form; }
+    } freeing{form};
+    button->OnClick = rtl::MakeMethod<&TFree::Click>(&freeing);
+    HWND wnd = button->Handle();
+    host.Post([wnd] { GetParam().Press(wnd); });
+    EXPECT_EQ(form->ShowModal(), vcl::mrCancel);
+    EXPECT_FALSE(host.rescued) << "the loop did not end by itself";
+    EXPECT_EQ(vcl::Screen->FormCount(), 0);
+    EXPECT_TRUE(IsWindowEnabled(host.window));
+    EXPECT_TRUE(testsupport::HeapsValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ButtonFreedByItsClickTest,
+    testing::Values(TFreeCase{"Mouse", &testsupport::PostMouseClick}, TFreeCase{"Space", &testsupport::PostSpacePress},
+                    TFreeCase{"Enter", &testsupport::PostEnterPress},
+                    TFreeCase{"Accelerator", [](HWND b) { PostMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

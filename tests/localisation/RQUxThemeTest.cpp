@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "localisation/drawing/uRQUxTheme.h"
+#include "platform/rtl/DelayedLibrary.h"
 
 namespace {
 
@@ -104,16 +105,35 @@ TEST_F(RQUxThemeTest, TheUnitsEndTakesBackEveryUse) {
     EXPECT_EQ(FilledEntryPoints(), std::vector<std::string>{});
 }
 
-TEST_F(RQUxThemeTest, ReleasedBeforeUnloadAndLoadedAgainOnTheNextQuestion) {
+// The plug-in's Finalize frees it with the other first-use libraries; the next question loads it again.
+TEST_F(RQUxThemeTest, FreedWithTheFirstUseLibrariesAndLoadedAgainOnTheNextQuestion) {
     const bool inUse = ux::ThemesInUse();
     ux::LoadThemeLibrary();
-    ux::ReleaseThemeLibraryBeforeUnload();
+    rtl::TDelayedLibrary::FreeAll();
     EXPECT_EQ(FilledEntryPoints(), std::vector<std::string>{});
     EXPECT_FALSE(ux::IsThemingActive());
     EXPECT_EQ(ux::ThemesInUse(), inUse);
     if (LibraryExpected()) {
         EXPECT_NE(ux::OpenThemeData, nullptr);
     }
+}
+
+HTHEME closedTheme = nullptr;
+HRESULT WINAPI FakeCloseThemeData(HTHEME aTheme) {
+    closedTheme = aTheme;
+    return S_OK;
+}
+
+// A theme held by a control is closed when its holder goes, through the library's own entry point.
+TEST_F(RQUxThemeTest, AHeldThemeIsClosedThroughTheLibrary) {
+    const auto theme = reinterpret_cast<HTHEME>(0x1234);
+    ux::CloseThemeData = FakeCloseThemeData;
+    { ux::UniqueTheme held(theme); }
+    EXPECT_EQ(closedTheme, theme);
+    closedTheme = nullptr;
+    ux::CloseThemeData = nullptr;
+    { ux::UniqueTheme held(theme); }
+    EXPECT_EQ(closedTheme, nullptr) << "without the library nothing is called";
 }
 
 // Stand-ins for the two questions, to see which are asked.

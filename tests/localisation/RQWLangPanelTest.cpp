@@ -13,6 +13,7 @@
 #include "localisation/drawing/uRQUxTheme.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/HeapCheck.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ public:
     TAware(vcl::TComponent* AOwner, const std::wstring& AName) : Base(AOwner) { this->SetName(AName); }
     std::wstring keyLine;
     std::function<void()> onState;
+    std::function<void()> onKey;
 
     void WndProc(vcl::TMessage& Message) override {
         switch (Message.Msg) {
@@ -36,6 +38,7 @@ public:
             case WM_RQW_HOTKEY:
                 journal.push_back(this->Name() + L" key " + std::to_wstring(Message.WParam) + L"/" +
                                   std::to_wstring(Message.LParam));
+                if (onKey) onKey();
                 return;
             case WM_RQW_GETKEYTEXT:
                 journal.push_back(this->Name() + L" keytext");
@@ -74,7 +77,10 @@ protected:
         previous = rtl::MakeMethod<&TEvents::PreviousKeyDown>(&events);
         form->OnKeyDown = previous;
     }
-    void TearDown() override { vcl::FinalizeVcl(); }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
 
     // A panel on the form, loaded as form data loads it.
     TRQWLangPanel* LoadPanel(const std::wstring& name, bool withManager = true) {
@@ -192,6 +198,46 @@ TEST_F(RQWLangPanelTest, KeyReachesEveryEnabledVisibleAwareControlOnceThenThePre
     EXPECT_EQ(journal, (std::vector<std::wstring>{L"a key 75/0", L"d key 75/0", L"previous 75"}));
 }
 
+// What a control's handling frees is not reached again: another control, or the form with the panel.
+TEST_F(RQWLangPanelTest, AHandlerThatFreesReceiversEndsTheirPartThere) {
+    struct TCase {
+        const char* name;
+        bool freeForm;
+        bool byKey;
+        std::vector<std::wstring> expected;
+    } cases[] = {{"a hot key frees another control", false, true, {L"a key 75/0", L"d key 75/0", L"previous 75"}},
+                 {"a hot key frees the form", true, true, {L"a key 75/0"}},
+                 {"a state change frees the form", true, false, {L"a state"}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form) {
+            form = new vcl::TForm(vcl::Application);
+            form->OnKeyDown = previous;
+            typist = nullptr;
+        }
+        TRQWLangPanel* panel = LoadPanel(L"RQW");
+        TAwareControl* a = Aware(L"a");
+        TAwareControl* b = Aware(L"b");
+        Aware(L"d");
+        std::function<void()> freeing = [&] {
+            if (c.freeForm) {
+                delete std::exchange(form, nullptr);
+            } else {
+                delete b;
+            }
+        };
+        (c.byKey ? a->onKey : a->onState) = freeing;
+        journal.clear();
+        if (c.byKey)
+            PressKey('K');
+        else
+            panel->SetState(sEdit);
+        EXPECT_EQ(journal, c.expected);
+        if (form) delete std::exchange(form, nullptr);
+        EXPECT_TRUE(testsupport::HeapsValid());
+    }
+}
+
 // The first panel loaded hooks the form; its going gives the form back exactly its previous handler, the
 // second panel's going leaves the hook alone.
 TEST_F(RQWLangPanelTest, TwoPanelsDispatchEachKeyOnceAndOnlyTheHookingPanelRestoresTheHandler) {
@@ -303,6 +349,7 @@ protected:
         panel->SetColor(vcl::clRed);
     }
     void TearDown() override {
+        vcl::ReleaseWindows();
         vcl::FinalizeVcl();
         uRQUxTheme::FinalizeThemeUnit();
     }

@@ -65,14 +65,14 @@ struct AssignCase {
 class Bitmap32Assign : public ::testing::TestWithParam<AssignCase> {};
 
 // Colours come through every layout; alpha is 255 unless a 32-bit bitmap defines it.
-TEST_P(Bitmap32Assign, TakesSizeAndColours) {
+TEST_P(Bitmap32Assign, TakesSizeAndColors) {
     const AssignCase& c = GetParam();
     vcl::TBitmap source;
     source.SetPixelFormat(c.format);
     source.SetSize(6, 4);
-    const vcl::TColor colours[] = {vcl::clBlack, vcl::clWhite};
+    const vcl::TColor colors[] = {vcl::clBlack, vcl::clWhite};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) source.Canvas().SetPixel(x, y, colours[(x + y) & 1]);
+        for (int x = 0; x < 6; ++x) source.Canvas().SetPixel(x, y, colors[(x + y) & 1]);
     if (c.format == vcl::pf32bit) {
         for (int y = 0; y < 4; ++y) static_cast<uint32_t*>(source.ScanLine(y))[0] |= 0x40000000u;
         source.SetAlphaFormat(c.alpha);
@@ -140,12 +140,35 @@ TEST(Bitmap32, FillsAndDrawsInsideItsBounds) {
     b.Draw(-1, 0, src);
     EXPECT_EQ(*b.GetPixelPtr(0, 0), 0xFF000000u) << "alpha 0 keeps the target";
     EXPECT_EQ(*b.GetPixelPtr(0, 1), 0xFF00FF00u) << "alpha 255 takes the source";
-    b.Clear(0xFF000000);
-    b.Draw(0, 0, src);
-    EXPECT_EQ(*b.GetPixelPtr(0, 1), 0xFF800000u) << "half red over black";
-    b.Clear(0);
-    b.Draw(0, 0, src);
-    EXPECT_EQ(*b.GetPixelPtr(0, 1), 0x80800000u) << "over transparent black the alpha is the source's";
 }
+
+struct BlendCase {
+    const char* name;
+    uint32_t source, target, result;
+};
+
+class Bitmap32Blend : public ::testing::TestWithParam<BlendCase> {};
+
+// The source over the target by both alphas: over a transparent target the source as it is.
+TEST_P(Bitmap32Blend, SourceOverTarget) {
+    const BlendCase& c = GetParam();
+    TBitmap32 src, b;
+    src.SetSize(1, 1);
+    *src.GetPixelPtr(0, 0) = c.source;
+    src.SetDrawMode(gr32::dmBlend);
+    b.SetSize(1, 1);
+    *b.GetPixelPtr(0, 0) = c.target;
+    b.Draw(0, 0, src);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Bitmap32Blend,
+                         ::testing::Values(BlendCase{"HalfRedOverOpaqueBlack", 0x80FF0000, 0xFF000000, 0xFF800000},
+                                           BlendCase{"HalfRedOverTransparent", 0x80FF0000, 0x00000000, 0x80FF0000},
+                                           BlendCase{"HalfRedOverTransparentWhite", 0x80FF0000, 0x00FFFFFF, 0x80FF0000},
+                                           BlendCase{"HalfRedOverHalfBlue", 0x80FF0000, 0x800000FF, 0xC0AA0055},
+                                           BlendCase{"TransparentKeepsTheTarget", 0x00FFFFFF, 0x40102030, 0x40102030},
+                                           BlendCase{"OpaqueTakesTheSource", 0xFF102030, 0x80FFFFFF, 0xFF102030}),
+                         [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

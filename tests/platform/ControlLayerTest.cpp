@@ -294,3 +294,44 @@ TEST_F(ControlLayerTest, ATimerNotOwnedByAFormIsStoppedByTheReleaseToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library's unload without Finalize: the units' ends run under the loader lock, where no window may
+// be destroyed. The windows stay, orphaned, and nothing of the layer runs for them again.
+TEST(ControlLayerUnloadTest, TheUnitsEndOrphansEveryWindowAndAStartAfterItMakesWindowsAgain) {
+    vcl::InitializeVcl();
+    auto* form = new vcl::TForm(vcl::Application);
+    auto* button = new vcl::TButton(form);
+    button->SetParent(form);
+    auto* timer = new vcl::TTimer(form);
+    struct TNothing {
+        void Tick(rtl::TPersistent*) {}
+    } nothing;
+    timer->OnTimer = rtl::MakeMethod<&TNothing::Tick>(&nothing);
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
+    const HWND windows[] = {form->Handle(), button->Handle(), timer->WindowHandle()};
+    ASSERT_NE(windows[2], nullptr);
+
+    vcl::OrphanWindows();
+    vcl::FinalizeVcl();
+    for (HWND wnd : windows) {
+        EXPECT_TRUE(IsWindow(wnd));
+        EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+        // What the freed objects would have handled now reaches no code of ours.
+        SendMessageW(wnd, WM_PAINT, 0, 0);
+        SendMessageW(wnd, WM_TIMER, 1, 0);
+    }
+    EXPECT_EQ(vcl::LayerWindowCount(), 0u);
+
+    vcl::InitializeVcl();
+    auto* again = new vcl::TForm(vcl::Application);
+    EXPECT_TRUE(IsWindow(again->Handle()));
+    EXPECT_EQ(vcl::LayerWindowCount(), 1u);
+    vcl::ReleaseWindows();
+    vcl::FinalizeVcl();
+    for (HWND wnd : windows) DestroyWindow(wnd);
+}
+
+}  // namespace

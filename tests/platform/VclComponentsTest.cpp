@@ -50,7 +50,10 @@ protected:
         journal.clear();
         vcl::InitializeVcl();
     }
-    void TearDown() override { vcl::FinalizeVcl(); }
+    void TearDown() override {
+        vcl::ReleaseWindows();
+        vcl::FinalizeVcl();
+    }
 };
 
 TEST_F(VclTest, OwnerKeepsOrderFindsNamesAndFreesLastFirst) {
@@ -111,9 +114,9 @@ TEST_F(VclTest, PerformReachesControlsWithAndWithoutWindow) {
     EXPECT_EQ(SendMessageW(windowed->Handle(), 0x0508, 0, 0), 0);
     EXPECT_EQ(GetParent(windowed->Handle()), form->Handle());
     EXPECT_EQ(form->ControlCount(), 2);
-    // The application frees the form, which frees its controls and windows.
+    // The release frees the form, which frees its controls and windows.
     HWND wnd = windowed->Handle();
-    vcl::FinalizeVcl();
+    vcl::ReleaseWindows();
     EXPECT_FALSE(IsWindow(wnd));
 }
 

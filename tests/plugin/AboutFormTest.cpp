@@ -2,6 +2,7 @@
 // test program is the module that holds the code, and it has no version information.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -9,8 +10,10 @@
 
 #include "Plugins/Torvel/uTorvelAbout.h"
 #include "Plugins/Torvel/uTorvelLangModule.h"
+#include "Plugins/Torvel/uTorvelPlugin.h"
 #include "images/png/uVsPngImage.h"
 #include "localisation/language/RQWError.h"
+#include "platform/rtl/WideString.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/TestPaths.h"
 
@@ -178,6 +181,58 @@ TEST_F(AboutFormTest, WithoutTheLanguageModuleTheFormIsNotMade) {
         [&] { form = new TfKvTorvelAbout(vcl::Application); },
         L"Property RQWMain in \"RQW\" component of the \"fKvTorvelAbout\" window is not assigned!");
     EXPECT_EQ(vcl::Screen->FormCount(), forms);
+}
+
+TEST_F(AboutFormTest, TheOpenBoxsVariableIsEmptiedWhenItsFormGoes) {
+    StartModule(1033);
+    fKvTorvelAbout = new TfKvTorvelAbout(vcl::Application);
+    TfKvTorvelAbout* other = new TfKvTorvelAbout(nullptr);
+    delete other;
+    EXPECT_NE(fKvTorvelAbout, nullptr) << "another form leaves the variable as it is";
+    delete fKvTorvelAbout;
+    EXPECT_EQ(fKvTorvelAbout, nullptr);
+}
+
+// Runs aDuring from inside the box's loop, once it is up.
+class TInTheBox {
+public:
+    explicit TInTheBox(std::function<void()> aDuring) : during_(std::move(aDuring)) {
+        current_ = this;
+        SetTimer(nullptr, 0, 20, &Fire);
+    }
+    ~TInTheBox() { current_ = nullptr; }
+
+private:
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR aTimer, DWORD) {
+        if (!current_ || !fKvTorvelAbout || !fKvTorvelAbout->Visible()) return;
+        KillTimer(nullptr, aTimer);
+        std::exchange(current_->during_, nullptr)();
+    }
+    static inline TInTheBox* current_ = nullptr;
+    std::function<void()> during_;
+};
+
+// The host's window owns the box, and the plug-in's later boxes, only while the box is up.
+TEST(AboutCallTest, TheHostsWindowIsTheOwnerOnlyWhileTheBoxIsUp) {
+    rtl::IntfPtr<IKvPlugin> plugin(new TTorvelPlugin);
+    TKvpResult r = vprFailed;
+    testsupport::TestRegistryKey root;
+    ASSERT_EQ(plugin->Initialize(rtl::WideString(root.Path()).Get(), 1033, nullptr, &r), S_OK);
+    ASSERT_EQ(r, vprOK);
+    const HWND host = CreateWindowW(L"STATIC", L"Host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND before = vcl::Application->Handle();
+    HWND during = nullptr;
+    TInTheBox inTheBox([&] {
+        during = vcl::Application->Handle();
+        fKvTorvelAbout->Close();
+    });
+    EXPECT_EQ(plugin->About(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host)), &r), S_OK);
+    EXPECT_EQ(r, vprOK);
+    EXPECT_EQ(during, host);
+    EXPECT_EQ(vcl::Application->Handle(), before);
+    EXPECT_EQ(fKvTorvelAbout, nullptr);
+    plugin->Finalize(&r);
+    DestroyWindow(host);
 }
 
 }  // namespace

@@ -19,8 +19,13 @@ size_t CommittedBytes() {
     return total;
 }
 
-TCommitGrowth::TCommitGrowth() : before_(CommittedBytes()), peak_(before_) {
-    sampler_ = std::thread([this] {
+TCommitGrowth::TCommitGrowth() {
+    // The sampling thread's own stack is committed before the baseline is read.
+    std::atomic<bool> ready{false};
+    sampler_ = std::thread([this, &ready] {
+        before_ = CommittedBytes();
+        peak_ = before_;
+        ready = true;
         while (!stop_.load()) {
             const size_t now = CommittedBytes();
             size_t seen = peak_.load();
@@ -29,6 +34,7 @@ TCommitGrowth::TCommitGrowth() : before_(CommittedBytes()), peak_(before_) {
             std::this_thread::yield();
         }
     });
+    while (!ready.load()) std::this_thread::yield();
 }
 
 TCommitGrowth::~TCommitGrowth() {

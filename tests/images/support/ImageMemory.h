@@ -25,8 +25,8 @@ public:
     size_t Peak();
 
 private:
-    size_t before_;
-    std::atomic<size_t> peak_;
+    size_t before_ = 0;
+    std::atomic<size_t> peak_{0};
     std::atomic<bool> stop_{false};
     std::thread sampler_;
 };

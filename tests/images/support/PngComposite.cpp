@@ -79,7 +79,7 @@ Expected ExpectedOf(const Bytes& file) {
     const uint32_t max = wide ? 65535 : (1u << im.depth) - 1;
     auto hi = [&](uint32_t s) { return wide ? s >> 8 : s; };
     // Grey through the grey palette: the sample spread over a byte, then the gamma.
-    auto greyColour = [&](uint32_t s) { return g(wide ? s >> 8 : s * 255 / max); };
+    auto greyColor = [&](uint32_t s) { return g(wide ? s >> 8 : s * 255 / max); };
     auto key16 = [&](int c) { return uint32_t(trns[2 * c]) << 8 | trns[2 * c + 1]; };
 
     Expected e;
@@ -115,22 +115,12 @@ Expected ExpectedOf(const Bytes& file) {
     const uint8_t greyKeyShown = keyField < shown.size() ? shown[keyField] : 0;
     if (hasTrns && im.colorType == 2)
         for (int c = 0; c < 3; ++c) rgbKey[c] = key16(c), rgbKeyShown[2 - c] = g(wide ? rgbKey[c] >> 8 : rgbKey[c] & 255);
-    if (e.road == Road::Masked) {
-        if (im.colorType == 0) {
-            e.key = uint32_t(greyKeyShown) * 0x010101u;
-        } else if (im.colorType == 2) {
-            e.key = uint32_t(rgbKeyShown[2]) << 16 | uint32_t(rgbKeyShown[1]) << 8 | rgbKeyShown[0];
-        } else {
-            const size_t i = size_t(std::find(trns.begin(), trns.end(), 0) - trns.begin());
-            e.key = uint32_t(g(im.palette[3 * i])) << 16 | uint32_t(g(im.palette[3 * i + 1])) << 8 | g(im.palette[3 * i + 2]);
-        }
-    }
     for (uint32_t y = 0; y < im.height; ++y) {
         for (uint32_t x = 0; x < im.width; ++x) {
             SourcePixel& p = e.pixels[size_t(y) * im.width + x];
             auto s = [&](int c) -> uint32_t { return im.Sample(x, y, c); };
             switch (im.colorType) {
-                case 0: p.r = p.g = p.b = greyColour(s(0)); break;
+                case 0: p.r = p.g = p.b = greyColor(s(0)); break;
                 case 2:
                 case 6:
                     p.r = g(hi(s(0))), p.g = g(hi(s(1))), p.b = g(hi(s(2)));
@@ -177,9 +167,11 @@ uint32_t Composite(const Expected& e, uint32_t x, uint32_t y, uint32_t W, uint32
     switch (e.road) {
         case Road::Plain:
         case Road::Masked: {
-            const SourcePixel& p = e.At(x * e.width / W, y * e.height / H);
-            const uint32_t colour = uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
-            return e.road == Road::Masked && colour == e.key ? Background : colour;
+            const uint32_t sx = x * e.width / W, sy = y * e.height / H;
+            const SourcePixel& p = e.At(sx, sy);
+            // Keyed by the pixel's own samples (or index), whatever colour it shows.
+            const bool keyed = e.road == Road::Masked && e.converted[size_t(sy) * e.width + sx] >> 24 == 0;
+            return keyed ? Background : uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
         }
         case Road::Blended: {
             const SourcePixel& p = e.At(SourceIndex(x, W, e.width), SourceIndex(y, H, e.height));

@@ -24,8 +24,6 @@ struct Expected {
     Road road = Road::Plain;
     uint32_t width = 0, height = 0;
     std::vector<SourcePixel> pixels;  // rows top first
-    // The colour the mask road keys out (as 0x00RRGGBB), for Road::Masked.
-    uint32_t key = 0;
     // The straight 32-bit colour of each pixel as the conversion to 32-bit bitmaps gives it: as
     // drawn, except that keyed grey is its stored sample spread over a byte (no gamma) and a
     // colour key gives alpha 0 to the pixels whose stored samples equal the key's, 255 to others.
@@ -52,7 +50,8 @@ bool ApplyGreyKey(uint32_t& field, uint32_t low, uint32_t keyField, uint32_t key
 // The target pixel (blue, green, red, fourth byte in the low to high bytes) after drawing into a
 // W x H rectangle over Background, at target pixel (x, y) of that rectangle, by the road's
 // formulas. Plain and masked roads are meant for sizes that are whole multiples of the picture's,
-// where GDI's stretching takes source pixel x / k.
+// where GDI's stretching takes source pixel x / k; the masked road keys the pixels that the
+// conversion gives alpha 0.
 uint32_t Composite(const Expected& e, uint32_t x, uint32_t y, uint32_t W, uint32_t H, uint32_t Background);
 
 // Source column of target column x for a W-wide target on the alpha roads.

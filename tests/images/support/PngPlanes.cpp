@@ -130,7 +130,7 @@ StoredPicture Snapshot(const TVsPngChunkOwner& owner) {
     if (h.HasPalette) {
         for (uint32_t i = 0; i < h.BitmapInfo.bmiHeader.biClrUsed && i < 256; ++i) {
             const RGBQUAD& q = h.BitmapInfo.bmiColors[i];
-            s.colours.push_back(uint32_t(q.rgbRed) | (q.rgbGreen << 8) | (q.rgbBlue << 16));
+            s.colors.push_back(uint32_t(q.rgbRed) | (q.rgbGreen << 8) | (q.rgbBlue << 16));
         }
     }
     if (const auto* t = owner.Chunks().FindChunk<TChunktRNS>()) {

@@ -28,7 +28,7 @@ struct StoredPicture {
     uint16_t bitCount = 0;
     std::vector<uint32_t> fields;
     std::vector<uint8_t> alpha;
-    std::vector<uint32_t> colours;
+    std::vector<uint32_t> colors;
     std::vector<uint8_t> transparency;
     bool operator==(const StoredPicture&) const = default;
 };

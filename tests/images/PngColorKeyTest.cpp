@@ -36,10 +36,10 @@ std::vector<bool> KeyedInTheFile(const Bytes& file) {
     return keyed;
 }
 
-class PngColourKey : public ::testing::TestWithParam<const wchar_t*> {};
+class PngColorKey : public ::testing::TestWithParam<const wchar_t*> {};
 
 // Files in which the gamma correction maps a sample next to the key onto the key's colour.
-TEST_P(PngColourKey, OnlyTheKeysSamplesAreTransparent) {
+TEST_P(PngColorKey, OnlyTheKeysSamplesAreTransparent) {
     const Bytes file = CorpusFile(GetParam());
     const std::vector<bool> keyed = KeyedInTheFile(file);
     auto png = LoadPicture(file);
@@ -82,7 +82,7 @@ TEST_P(PngColourKey, OnlyTheKeysSamplesAreTransparent) {
     EXPECT_GE(opaqueNextToTheKey, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, PngColourKey,
+INSTANTIATE_TEST_SUITE_P(Corpus, PngColorKey,
                          ::testing::Values(L"tbbn2c16.png", L"tbgn2c16.png", L"tbrn2c08.png", L"tbwn0g16.png"),
                          testsupport::FileStemName());
 
