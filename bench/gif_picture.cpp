@@ -1,9 +1,11 @@
 // GIF colour reduction and frame composition, each against a peer in the same process:
-// - a 1024 x 1024 24-bit photo-like bitmap reduced to 256 colours (the octree quantiser's palette)
-//   in every dither mode, against GDI mapping the same pixels onto the same palette (a blit into
-//   an 8-bit section: nearest colours, no error spreading);
-// - long animations composed frame by frame into 32-bit bitmaps, against stb_image (libstb-dev),
-//   which decodes and composes every frame as a player shows it. Ours is timed with the load.
+// - a 1024 x 1024 24-bit photo-like bitmap reduced to 256 colours with the octree quantiser and
+//   Floyd-Steinberg (MakeReducedBitmap), against a plain octree and Floyd-Steinberg written in C
+//   (gif_reduction_peer.c); the library's indices are checked against the same ditherer over the
+//   system's own nearest-entry search (GetNearestPaletteIndex);
+// - every frame of a 300-frame animation composed in turn (GetBitmap32 into the platform bitmap and
+//   into the 32-bit bitmap), against one GetBitmap32 of its last frame, which draws every frame
+//   (nothing after the first hides all before it).
 #include <windows.h>
 
 #include <algorithm>
@@ -13,18 +15,19 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchSupport.h"
-#include "bench/StbGif.h"
+#include "bench/gif_files.h"
 #include "images/gif/uVsGIFColorReduction.h"
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Palette.h"
 
+extern "C" int PeerReduce(const uint8_t* bgr, int width, int height, int stride, uint8_t* out, uint8_t (*palette)[3]);
 
 namespace {
 
-constexpr int kRuns = 3;
-
+constexpr int kRuns = 5;
 
 // Smooth gradients with a little noise and a few hard edges, as photographs have.
 std::unique_ptr<vcl::TBitmap> PhotoLike(int w, int h) {
@@ -46,115 +49,129 @@ std::unique_ptr<vcl::TBitmap> PhotoLike(int w, int h) {
     return b;
 }
 
-// GDI's nearest colours: the source blitted into an 8-bit section with the palette as its table.
-void GdiNearest(vcl::TBitmap& source, HPALETTE palette) {
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD colours[256];
-    } info{};
-    info.h.biSize = sizeof(BITMAPINFOHEADER);
-    info.h.biWidth = source.Width();
-    info.h.biHeight = -source.Height();
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 8;
-    info.h.biClrUsed = 256;
-    PALETTEENTRY e[256] = {};
-    GetPaletteEntries(palette, 0, 256, e);
-    for (int i = 0; i < 256; ++i) info.colours[i] = {e[i].peBlue, e[i].peGreen, e[i].peRed, 0};
-    void* bits = nullptr;
-    rtl::UniqueBitmap section(
-        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
-    rtl::UniqueDc dc(CreateCompatibleDC(nullptr));
-    rtl::ScopedSelect select(dc.Get(), section.Get());
-    BitBlt(dc.Get(), 0, 0, source.Width(), source.Height(), source.Canvas().Handle(), 0, 0, SRCCOPY);
-    GdiFlush();
+// The palette lookup as it was: the system's search for every pixel.
+class SystemLookup final : public TVsColorLookup {
+public:
+    explicit SystemLookup(HPALETTE palette) : TVsColorLookup(palette), palette_(palette), entries_(rtl::PaletteEntries(palette)) {
+        FColors = int(entries_.size());
+    }
+    uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override {
+        const uint8_t index = uint8_t(GetNearestPaletteIndex(palette_, RGB(Red, Green, Blue)));
+        R = entries_[index].peRed;
+        G = entries_[index].peGreen;
+        B = entries_[index].peBlue;
+        return index;
+    }
+
+private:
+    HPALETTE palette_;
+    std::vector<PALETTEENTRY> entries_;
+};
+
+// The indices of an 8-bit bitmap, top row first.
+std::vector<uint8_t> Indices(vcl::TBitmap& b) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b.Height(); ++y) {
+        const auto* row = static_cast<const uint8_t*>(b.ScanLine(y));
+        out.insert(out.end(), row, row + b.Width());
+    }
+    return out;
 }
 
 void ReportReduction() {
     const int w = 1024, h = 1024;
     auto source = PhotoLike(w, h);
-    TVsDIBReader reader(*source, vcl::pf24bit);
-    rtl::UniquePalette palette;
-    const double quantize = Best(kRuns, [&] { palette = MakeQuantizedPalette(reader, 256, 6, false); });
-    const double gdi = Best(kRuns, [&] { GdiNearest(*source, palette.Get()); });
-    std::printf("colour reduction of a %dx%d 24-bit photo-like bitmap to 256 colours, best of %d\n", w, h, kRuns);
-    std::printf("  octree palette alone: %.1f ms\n", quantize * 1000);
-    std::printf("  GDI nearest colours onto that palette (peer): %.1f ms\n", gdi * 1000);
-    const struct {
-        TVsDitherMode mode;
-        const char* name;
-    } modes[] = {{dmNearest, "dmNearest"},   {dmFloydSteinberg, "dmFloydSteinberg"}, {dmStucki, "dmStucki"},
-                 {dmSierra, "dmSierra"},     {dmJaJuNI, "dmJaJuNI"},                 {dmSteveArche, "dmSteveArche"},
-                 {dmBurkes, "dmBurkes"}};
-    for (const auto& m : modes) {
-        const double t = Best(kRuns, [&] { MakeReducedBitmap(*source, rmQuantize, m.mode, nullptr, 8); });
-        std::printf("  MakeReducedBitmap rmQuantize %-17s %7.1f ms, ratio to GDI %.2f\n", m.name, t * 1000, t / gdi);
-    }
-}
-
-// Full frames of a moving gradient, or small transparent sprites over one background frame.
-std::vector<uint8_t> MakeAnimation(int frames, int width, int height, bool sprites) {
-    TVsGIFImage image;
-    for (int i = 0; i < 256; ++i) image.GlobalColorMap().Add(vcl::TColor(i * 0x010101 ^ (i << 16)));
-    image.SetWidth(width);
-    image.SetHeight(height);
-    uint32_t seed = 7;
-    for (int f = 0; f < frames; ++f) {
-        auto* frame = new TVsGIFFrame(&image);
-        const bool full = !sprites || f == 0;
-        const int fw = full ? width : 16, fh = full ? height : 16;
-        frame->SetBounds(full ? 0 : (f * 37) % (width - fw), full ? 0 : (f * 23) % (height - fh), fw, fh);
-        auto* gce = new TVsGIFGraphicControlExtension(frame);
-        gce->SetDelay(4);
-        gce->SetDisposal(dmNoDisposal);
-        if (!full) {
-            gce->SetTransparentColorIndex(255);
-            gce->SetTransparent(true);
-        }
-        for (int y = 0; y < fh; ++y) {
-            uint8_t* row = frame->Scanline(y);
-            for (int x = 0; x < fw; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                const bool hole = !full && (x - 8) * (x - 8) + (y - 8) * (y - 8) < 16;
-                row[x] = hole ? 255 : uint8_t(((x + f * 3) / 4 + y / 8 + ((seed >> 29) & 1)) % 255);
+    int colours = 0;
+    {
+        vcl::TBitmap copy;
+        copy.Assign(source.get());
+        TVsDIBReader reader(copy, vcl::pf24bit);
+        std::vector<uint32_t> seen(1 << 19);
+        for (int y = 0; y < h; ++y) {
+            const auto* p = static_cast<const uint8_t*>(reader.Scanline(y));
+            for (int x = 0; x < w; ++x, p += 3) {
+                const uint32_t c = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                colours += !(seen[c >> 5] >> (c & 31) & 1);
+                seen[c >> 5] |= 1u << (c & 31);
             }
         }
     }
-    new TVsGIFLoopExtension(image.Images().Frames(0));
-    rtl::TMemoryStream out;
-    image.SaveToStream(out);
-    return out.Bytes();
+    std::unique_ptr<vcl::TBitmap> reduced;
+    const double ours = Best(kRuns, [&] { reduced = MakeReducedBitmap(*source, rmQuantize, dmFloydSteinberg, nullptr, 8); });
+
+    // The peer reads the same rows, top row first.
+    std::vector<uint8_t> rows(size_t(w) * 3 * h);
+    for (int y = 0; y < h; ++y) std::memcpy(rows.data() + size_t(y) * w * 3, source->ScanLine(y), size_t(w) * 3);
+    std::vector<uint8_t> peerOut(size_t(w) * h);
+    uint8_t peerPalette[256][3];
+    const double peer = Best(kRuns, [&] { PeerReduce(rows.data(), w, h, w * 3, peerOut.data(), peerPalette); });
+
+    // The same reduction through the system's search: the indices must be the same.
+    TVsDIBReader reader(*source, vcl::pf24bit);
+    const rtl::UniquePalette palette = MakeQuantizedPalette(reader, 256, 6, false);
+    SystemLookup system(palette.Get());
+    TVsFloydSteinbergDitherer ditherer(w, system);
+    ditherer.Reset();
+    std::vector<uint8_t> want(size_t(w) * h);
+    const double systemTime = Best(1, [&] {
+        for (int y = 0; y < h; ++y) {
+            const auto* src = static_cast<const uint8_t*>(reader.Scanline(y));
+            uint8_t r, g, b;
+            for (int x = ditherer.Column(); x >= 0 && x < w; x = ditherer.Column()) {
+                const uint8_t* p = src + size_t(x) * 3;
+                want[size_t(y) * w + size_t(x)] = ditherer.Dither(p[2], p[1], p[0], r, g, b);
+            }
+            ditherer.NextLine();
+        }
+    });
+    const std::vector<uint8_t> got = Indices(*reduced);
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+
+    std::printf("colour reduction of a %dx%d 24-bit photo-like bitmap (%d colours) to 256, Floyd-Steinberg, best of %d\n",
+                w, h, colours, kRuns);
+    std::printf("  MakeReducedBitmap rmQuantize dmFloydSteinberg: %.1f ms\n", ours * 1000);
+    std::printf("  plain octree and Floyd-Steinberg in C (peer): %.1f ms\n", peer * 1000);
+    std::printf("  ratio %.2f (target at most 0.5)\n", ours / peer);
+    std::printf("  the same ditherer over the system's search: %.1f ms; indices that differ from it: %zu of %zu\n",
+                systemTime * 1000, differ, got.size());
 }
 
-void ReportComposition(const char* name, int frames, int width, int height, bool sprites) {
-    const std::vector<uint8_t> file = MakeAnimation(frames, width, height, sprites);
-    auto load = [&](TVsGIFImage& image) {
+template <class Target>
+void ReportEveryFrame(const char* target, const std::vector<uint8_t>& file, int frames) {
+    auto loaded = [&] {
+        auto image = std::make_unique<TVsGIFImage>();
         TBytesStream stream(file);
-        image.LoadFromStream(stream);
+        image->LoadFromStream(stream);
+        return image;
     };
-    const double loadOnly = Best(kRuns, [&] {
-        TVsGIFImage image;
-        load(image);
-    });
-    const double last = Best(kRuns, [&] {
-        TVsGIFImage image;
-        load(image);
-        gr32::TBitmap32 b;
-        image.GetBitmap32(frames - 1, b);
-    });
-    const double every = Best(1, [&] {
-        TVsGIFImage image;
-        load(image);
-        gr32::TBitmap32 b;
-        for (int i = 0; i < frames; ++i) image.GetBitmap32(i, b);
-    });
-    const double stb = Best(kRuns, [&] { StbComposeEveryFrame(file); });
-    std::printf("%s: %d frames on %dx%d\n", name, frames, width, height);
-    std::printf("  stb_image, decoding and composing every frame (peer): %.1f ms\n", stb * 1000);
-    std::printf("  load: %.1f ms; load and compose the last frame (one pass over all): %.1f ms, ratio %.2f\n",
-                loadOnly * 1000, last * 1000, last / stb);
-    std::printf("  load and compose every frame, one call each: %.1f ms, ratio %.2f (one run)\n", every * 1000,
-                every / stb);
+    // Each time a picture that has composed nothing yet; the load is not timed.
+    std::unique_ptr<TVsGIFImage> image;
+    double lastBest = 1e9, everyBest = 1e9;
+    for (int r = 0; r < kRuns; ++r) {
+        image = loaded();
+        Target b;
+        double t0 = Now();
+        image->GetBitmap32(frames - 1, b);
+        lastBest = std::min(lastBest, Now() - t0);
+        image = loaded();
+        Target c;
+        t0 = Now();
+        for (int k = 0; k < frames; ++k) image->GetBitmap32(k, c);
+        everyBest = std::min(everyBest, Now() - t0);
+    }
+    std::printf("  %s: GetBitmap32 of the last frame %.1f ms; of every frame in turn %.1f ms (%.3f ms a call), "
+                "ratio %.2f (target at most 3)\n",
+                target, lastBest * 1000, everyBest * 1000, everyBest * 1000 / frames, everyBest / lastBest);
+}
+
+void ReportComposition() {
+    const int frames = 300;
+    const std::vector<uint8_t> file = GifAnimation(frames);
+    std::printf("composition of a %d-frame animation on 320x240 (local tables, every disposal), best of %d\n", frames,
+                kRuns);
+    ReportEveryFrame<vcl::TBitmap>("platform bitmap", file, frames);
+    ReportEveryFrame<gr32::TBitmap32>("32-bit bitmap", file, frames);
 }
 
 }  // namespace
@@ -162,8 +179,7 @@ void ReportComposition(const char* name, int frames, int width, int height, bool
 int wmain() {
     return RunBench([] {
         ReportReduction();
-        ReportComposition("full frames", 300, 320, 240, false);
-        ReportComposition("sprites over one background", 300, 320, 240, true);
+        ReportComposition();
         FreeGIFExtensionRegistries();
     });
 }

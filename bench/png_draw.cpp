@@ -1,6 +1,7 @@
 // Drawing a 1024 x 1024 RGBA picture at its size against GDI's own AlphaBlend of a premultiplied
 // copy of the same pixels, and its conversion to 32-bit bitmaps against a plain copy of its
-// bytes, in one process.
+// bytes; and a colour-keyed RGB picture at its size and enlarged beyond the canvas against GDI's
+// TransparentBlt of the same pixels; in one process.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/BenchClock.h"
@@ -89,6 +91,56 @@ void Compare(const char* what, const char* peerName, const std::function<void()>
                 best / bestPeer);
 }
 
+// A colour-keyed RGB picture: the logo-like shape, its outside in the key's colour.
+constexpr COLORREF kKey = RGB(255, 0, 255);
+
+std::unique_ptr<TVsPngImage> KeyedPicture() {
+    auto png = TVsPngImage::CreateBlank(COLOR_RGB, 8, kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        uint8_t* row = png->Scanline(y);
+        for (int x = 0; x < kSide; ++x) {
+            const bool outside = ShapeAlpha(x, y) < 128;
+            row[3 * x] = outside ? GetBValue(kKey) : uint8_t(x);
+            row[3 * x + 1] = outside ? GetGValue(kKey) : uint8_t(y);
+            row[3 * x + 2] = outside ? GetRValue(kKey) : uint8_t(x ^ y);
+        }
+    }
+    png->SetTransparentColor(kKey);
+    return png;
+}
+
+using TransparentBltCall = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+
+void CompareKeyed() {
+    auto png = KeyedPicture();
+    Section canvasSection(kSide), copy(kSide);
+    for (int y = 0; y < kSide; ++y) {
+        const uint8_t* row = png->Scanline(y);
+        for (int x = 0; x < kSide; ++x)
+            copy.bits[size_t(y) * kSide + x] = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+    }
+    for (int i = 0; i < kSide * kSide; ++i) canvasSection.bits[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    vcl::TCanvas canvas(canvasSection.dc.Get());
+    const rtl::UniqueModule library(LoadLibraryW(L"msimg32.dll"));
+    const auto transparentBlt =
+        library ? reinterpret_cast<TransparentBltCall>(reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "TransparentBlt")))
+                : nullptr;
+    if (!transparentBlt) throw std::runtime_error("no TransparentBlt");
+    std::printf("-- colour key, RGB\n");
+    for (const int side : {kSide, kSide * 3 / 2}) {
+        const std::string what = side == kSide ? "Draw onto a canvas at its size" : "Draw enlarged 1.5 x beyond the canvas";
+        Compare(what.c_str(), "TransparentBlt of a copy",
+                [&] {
+                    canvas.StretchDraw(RECT{0, 0, side, side}, *png);
+                    GdiFlush();
+                },
+                [&] {
+                    transparentBlt(canvasSection.dc.Get(), 0, 0, side, side, copy.dc.Get(), 0, 0, kSide, kSide, kKey);
+                    GdiFlush();
+                });
+    }
+}
+
 }  // namespace
 
 int wmain() {
@@ -161,6 +213,7 @@ int wmain() {
                         GdiFlush();
                     });
     }
+    CompareKeyed();
     FinalizePngChunkRegistry();
     return 0;
 }

@@ -48,18 +48,12 @@ void TVsAutoScalingForm::WMDpiChanged(vcl::TMessage& Message) {
     const float scale = GetUiScale();
     const int y = VsScaledPPI(HIWORD(Message.WParam), scale);
     const int x = VsScaledPPI(LOWORD(Message.WParam), scale);
-    vcl::TMessage changed = Message;
-    changed.WParam = MAKEWPARAM(x, y);
-    RECT suggested{};
-    if (Message.LParam) {
-        // The system's rectangle stays as it was; the form's handler gets a copy.
-        suggested = *reinterpret_cast<const RECT*>(Message.LParam);
-        if (!IsSizeable() && theOrgPPI > 0) {
-            suggested.right = suggested.left + MulDiv(theOrgWidth, x, theOrgPPI);
-            suggested.bottom = suggested.top + MulDiv(theOrgHeight, y, theOrgPPI);
-        }
-        changed.LParam = reinterpret_cast<LPARAM>(&suggested);
+    // The system's rectangle stays as it was: the form takes its own copy.
+    RECT suggested = SuggestedBounds(Message, y);
+    if (!IsSizeable() && theOrgPPI > 0) {
+        suggested.right = suggested.left + MulDiv(theOrgWidth, x, theOrgPPI);
+        suggested.bottom = suggested.top + MulDiv(theOrgHeight, y, theOrgPPI);
     }
-    vcl::TForm::WMDpiChanged(changed);
-    Message.Result = changed.Result;
+    ApplyDensity(y, suggested);
+    Message.Result = 0;
 }

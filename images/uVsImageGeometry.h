@@ -7,9 +7,9 @@
 //   source column trunc((x - left) / ratio), ratio = the rectangle's width / Width in floating
 //   point, kept inside the picture (the offset itself at the picture's own width); rows alike.
 // - Visible: the rectangle within the clip box of a device context, in 32 bits.
-// - ForEachPart: the visible part as pieces GDI can take (VsGdiCanTake): a source part and the target part it lands on, both aligned to where
-//   source pixels begin. Where a source pixel would cover more than that, it is a piece of its
-//   own, cut to the visible part.
+// - ForEachPart: the visible part as pieces GDI can take (VsGdiCanTake): a source part and the
+//   target part it lands on, both aligned to where source pixels begin. Where a source pixel would
+//   cover more than that, it is a piece of its own, cut to the visible part.
 #include <windows.h>
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // - TVsSize counts in 64 bits and saturates: sizes of up to 32 bits each, multiplied and added,
 //   never wrap, and a result beyond 64 bits stays beyond every limit.
 // - Fits(Limit) answers whether the size is at most Limit. An allocation asks it with the limit of
-//   VsImageLimits for what it holds and, when the size does not fit, raises its format's
-//   out-of-memory exception before anything is allocated.
+//   VsImageLimits for what it holds (VsPictureFits and VsBitmap32Fits for pixels) and, when the
+//   size does not fit, raises its format's out-of-memory exception before anything is allocated.
 // - VsAllocate runs an allocation and turns the allocator's std::bad_alloc into that same exception.
 // Header only: the 32-bit bitmap of the platform includes it without linking the picture library.
 #include <cstddef>
@@ -49,6 +49,15 @@ struct TVsImageLimits {
 inline constexpr TVsImageLimits VsImageLimits{uint64_t(1) << 27, uint64_t(512) << 20, uint64_t(8) << 20};
 static_assert((TVsSize(VsImageLimits.Pixels) * 4).Value() == VsImageLimits.PictureBytes);
 static_assert(VsImageLimits.PictureBytes < (uint64_t(1) << 31), "every size that fits is a 32-bit size_t");
+
+// Whether a picture (or a bitmap made from one) of Pixels pixels in Bytes bytes fits the limits.
+constexpr bool VsPictureFits(TVsSize Pixels, TVsSize Bytes) noexcept {
+    return Pixels.Fits(VsImageLimits.Pixels) && Bytes.Fits(VsImageLimits.PictureBytes);
+}
+// Whether a 32-bit bitmap of Width x Height pixels fits the limits.
+constexpr bool VsBitmap32Fits(uint64_t Width, uint64_t Height) noexcept {
+    return VsPictureFits(TVsSize(Width) * Height, TVsSize(Width) * Height * 4);
+}
 
 // Allocate() with the allocator's failure raised as RaiseOutOfMemory() does (which must raise).
 template <class Allocate, class Raise>

@@ -5,7 +5,7 @@
 TVsMaskBits::TVsMaskBits(uint32_t Width, uint32_t Height, TVsRaise RaiseOutOfMemory)
     : fWidth(Width), fHeight(Height), fStride(size_t((uint64_t(Width) + 15) / 16 * 2)), fRaise(RaiseOutOfMemory) {
     const TVsSize bytes = TVsSize(fStride) * Height;
-    if (!(TVsSize(Width) * Height).Fits(VsImageLimits.Pixels) || !bytes.Fits(VsImageLimits.PictureBytes)) fRaise();
+    if (!VsPictureFits(TVsSize(Width) * Height, bytes)) fRaise();
     VsAllocate([&] { fBits.assign(size_t(bytes.Value()), 0); }, fRaise);
 }
 
@@ -18,7 +18,7 @@ rtl::UniqueBitmap TVsMaskBits::CreateBitmap() const {
 TVsMaskedDrawing::TVsMaskedDrawing(HDC Target, const RECT& Visible, TVsRaise RaiseOutOfMemory)
     : fTarget(Target), fVisible(Visible), fRaise(RaiseOutOfMemory) {
     const int w = Visible.right - Visible.left, h = Visible.bottom - Visible.top;
-    if (!(TVsSize(uint32_t(w)) * uint32_t(h) * 4).Fits(VsImageLimits.PictureBytes)) fRaise();
+    if (!VsBitmap32Fits(uint32_t(w), uint32_t(h))) fRaise();
     fBitmap.Reset(CreateCompatibleBitmap(Target, w, h));
     fDc.Reset(CreateCompatibleDC(Target));
     fMaskDc.Reset(CreateCompatibleDC(Target));

@@ -83,7 +83,7 @@ void Line(TPlanBytes& aOut, const TParts&... aParts) {
 
 }  // namespace
 
-void TTorvelPlugin::WriteDocument(ISolution* aSolution, TPlanBytes& aOut) {
+void TTorvelPlugin::BuildDocument(ISolution* aSolution, TPlanBytes& aOut) {
     Line(aOut, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     Line(aOut, "<Optymalizacja>");
     Line(aOut, "  <Numer></Numer>");
@@ -241,7 +241,7 @@ TKvpResult TTorvelPlugin::DoBatchSavePlot(uint32_t aWindow, TKvpSaveTarget, cons
     } catch (...) {
     }
     TPlanBytes document(file ? &file->Stream() : nullptr);
-    WriteDocument(aSolution, document);
+    BuildDocument(aSolution, document);
     try {
         document.Finish();
         if (!file) return vprFailed;

@@ -29,7 +29,7 @@ private:
     // The caption in the current language; empty when there is none.
     std::wstring Caption(int32_t aId) const;
     // The table's XML document, written as the file's bytes (uPlanOutput.h).
-    void WriteDocument(ISolution* aSolution, TPlanBytes& aOut);
+    void BuildDocument(ISolution* aSolution, TPlanBytes& aOut);
     // One sheet block; raises on geometry the table cannot cut.
     void WriteSheet(ISolutionSheet* aSheet, int32_t aNumber, TPlanBytes& aOut);
     void WritePane(ISolutionSheet* aSheet, ISolutionFormat* aPane, TPlanBytes& aOut);

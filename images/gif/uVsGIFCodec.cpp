@@ -120,29 +120,23 @@ void TVsGIFCodeReader::ReaderWarning(const void* Sender, TVsGIFSeverity Severity
     if (OnWarning) OnWarning(Sender, Severity, Message);
 }
 
-int TVsGIFCodeReader::ReadBits(int Bits) {
-    // A code that ends exactly on the last bit held is still delivered.
-    if (Bits > FLastBit - FStartBit) {
-        if (FEOF) {
-            ReaderWarning(this, gsWarning, std::wstring(sDecoderUnderrun));
-            return -1;
-        }
-        FBuffer[0] = FBuffer[size_t(FLastByte - 2)];
-        FBuffer[1] = FBuffer[size_t(FLastByte - 1)];
-        const int n = FStream.Read(FBuffer.data() + 2, 254);
-        FStartBit = FStartBit - FLastBit + 16;
-        FLastByte = n + 2;
-        FLastBit = FLastByte * 8;
-        FEOF = FStream.Eof();
-        if (Bits > FLastBit - FStartBit) {
-            ReaderWarning(this, gsWarning, std::wstring(sDecoderUnderrun));
-            return -1;
-        }
+int TVsGIFCodeReader::Refill(int Bits) {
+    if (FEOF) {
+        ReaderWarning(this, gsWarning, std::wstring(sDecoderUnderrun));
+        return -1;
     }
-    const size_t at = size_t(FStartBit >> 3);
-    const uint32_t bits = uint32_t(FBuffer[at]) | (uint32_t(FBuffer[at + 1]) << 8) | (uint32_t(FBuffer[at + 2]) << 16);
-    FStartBit += Bits;
-    return int((bits >> ((FStartBit - Bits) & 7)) & ((1u << Bits) - 1));
+    FBuffer[0] = FBuffer[size_t(FLastByte - 2)];
+    FBuffer[1] = FBuffer[size_t(FLastByte - 1)];
+    const int n = FStream.Read(FBuffer.data() + 2, 254);
+    FStartBit = FStartBit - FLastBit + 16;
+    FLastByte = n + 2;
+    FLastBit = FLastByte * 8;
+    FEOF = FStream.Eof();
+    if (Bits > FLastBit - FStartBit) {
+        ReaderWarning(this, gsWarning, std::wstring(sDecoderUnderrun));
+        return -1;
+    }
+    return ReadBits(Bits);
 }
 
 void TVsGIFCodeReader::SkipData() {
@@ -341,6 +335,15 @@ public:
         }
         return true;
     }
+    // Room for Count pixels in the current row, taken; none when they would not fit in it.
+    uint8_t* Take(int Count) noexcept {
+        if (!FRowStart || FX + Count > FWidth) return nullptr;
+        uint8_t* out = FRowStart + FX;
+        FX += Count;
+        FDone += uint32_t(Count);
+        if (FX == FWidth) NextRow();
+        return out;
+    }
     uint32_t Done() const noexcept { return FDone; }
     uint32_t RowsDone() const noexcept { return FRowsDone; }
 
@@ -363,6 +366,8 @@ private:
 struct TDecoderTables {
     uint16_t Prefix[TableSize];
     uint8_t Suffix[TableSize];
+    // The pixels of each code the run made from codes of known length (0: unknown).
+    uint16_t Length[TableSize];
     uint8_t Stack[StackSize];
 };
 
@@ -454,16 +459,19 @@ void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream) {
     TWarningRoute route{image};
     reader.OnWarning = rtl::MakeMethod<&TWarningRoute::Forward>(&route);
     TPixelSink sink(Frame.Data(), width, height, Frame.Interlaced());
-    auto tables = std::make_unique<TDecoderTables>();
+    const auto tables = std::make_unique<TDecoderTables>();
     uint16_t* prefix = tables->Prefix;
     uint8_t* suffix = tables->Suffix;
+    uint16_t* length = tables->Length;
     uint8_t* stack = tables->Stack;
 
     const int clearCode = 1 << codeSize;
     const int endCode = clearCode + 1;
+    std::fill(length, length + clearCode, uint16_t(1));
     int bits = 0, freeCode = 0, widthSwitch = 0;
     auto reset = [&] {
         std::fill(prefix, prefix + TableSize, uint16_t(0));
+        std::fill(length + clearCode, length + TableSize, uint16_t(0));
         for (int i = 0; i < clearCode; ++i) suffix[i] = uint8_t(i);
         bits = codeSize + 1;
         freeCode = clearCode + 2;
@@ -493,21 +501,36 @@ void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream) {
             stack[sp++] = firstChar;
         } else {
             const int current = code;
-            if (code >= freeCode) {
+            // A string of known length that fits in its row is written there straight, last pixel
+            // first; any other goes through the stack.
+            const int known = code < freeCode ? length[code] : code == freeCode && length[previous] ? length[previous] + 1 : 0;
+            if (uint8_t* out = known ? sink.Take(known) : nullptr) {
+                int n = known;
+                if (code >= freeCode) {
+                    out[--n] = firstChar;
+                    code = previous;
+                }
+                for (; n > 1; code = prefix[code]) out[--n] = suffix[code];
+                firstChar = uint8_t(code);
+                out[0] = firstChar;
+            } else {
+                if (code >= freeCode) {
+                    stack[sp++] = firstChar;
+                    code = previous;
+                }
+                while (code >= clearCode) {
+                    if (sp >= StackSize - 1) RaiseGIFError(sInvalidGIFData);
+                    stack[sp++] = suffix[code];
+                    if (prefix[code] == code) RaiseGIFError(sCircularTableEntry);
+                    code = prefix[code];
+                }
+                firstChar = uint8_t(code);
                 stack[sp++] = firstChar;
-                code = previous;
             }
-            while (code >= clearCode) {
-                if (sp >= StackSize - 1) RaiseGIFError(sInvalidGIFData);
-                stack[sp++] = suffix[code];
-                if (prefix[code] == code) RaiseGIFError(sCircularTableEntry);
-                code = prefix[code];
-            }
-            firstChar = uint8_t(code);
-            stack[sp++] = firstChar;
             if (freeCode < TableSize) {
                 prefix[freeCode] = uint16_t(previous);
                 suffix[freeCode] = firstChar;
+                length[freeCode] = length[previous] && length[previous] < TableSize ? uint16_t(length[previous] + 1) : 0;
                 ++freeCode;
             }
             previous = current;
@@ -519,7 +542,7 @@ void DecodeImageData(TVsGIFFrame& Frame, rtl::TStream& Stream) {
             widthSwitch *= 2;
             ++bits;
         }
-        if (!sink.PutReversed(stack, sp)) {
+        if (sp > 0 && !sink.PutReversed(stack, sp)) {
             Frame.Warning(gsWarning, sImageDataExceedsSize);
             break;
         }

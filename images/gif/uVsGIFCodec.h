@@ -66,7 +66,15 @@ class TVsGIFCodeReader {
 public:
     explicit TVsGIFCodeReader(rtl::TStream& AStream);
     // The next code, or -1 (with the warning "Decoder bit buffer under-run") when the data ends.
-    int ReadBits(int Bits);
+    int ReadBits(int Bits) {
+        // A code that ends exactly on the last bit held is still delivered.
+        if (Bits > FLastBit - FStartBit) return Refill(Bits);
+        const size_t at = size_t(FStartBit >> 3);
+        const uint32_t bits = uint32_t(FBuffer[at]) | (uint32_t(FBuffer[at + 1]) << 8) | (uint32_t(FBuffer[at + 2]) << 16);
+        const int shift = FStartBit & 7;
+        FStartBit += Bits;
+        return int((bits >> shift) & ((1u << Bits) - 1));
+    }
     void SkipData();
     bool Eof() const noexcept { return FEOF; }
     TVsGIFReader& Reader() noexcept { return FStream; }
@@ -74,6 +82,8 @@ public:
     TVsGIFWarningEvent OnWarning;
 
 private:
+    // Reads on, then gives the code (or -1 at the end).
+    int Refill(int Bits);
     void ReaderWarning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Message);
     TVsGIFReader FStream;
     // Two bytes kept from the last fill, 254 new ones, and slack so that a code near the end

@@ -9,6 +9,7 @@
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFHeader.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFLiveness.h"
 #include "platform/rtl/Palette.h"
 
 TVsGIFColor TVsGIFColorMap::Color2RGB(vcl::TColor Color) noexcept {
@@ -26,7 +27,10 @@ void TVsGIFColorMap::Reserve(size_t Count) {
 }
 
 void TVsGIFColorMap::Edited() const noexcept {
-    if (TVsGIFImage* image = OwnerImage()) image->NoteEdit();
+    if (TVsGIFImage* image = OwnerImage()) {
+        image->NoteEdit();
+        image->NoteFreed();
+    }
 }
 
 void TVsGIFColorMap::Replace(std::vector<TVsGIFColor> Entries, bool Optimized) {
@@ -77,12 +81,15 @@ void TVsGIFColorMap::Delete(int Index) {
 }
 
 vcl::TColor TVsGIFColorMap::GetColor(int Index) {
-    if (Index < 0 || Index >= Count()) {
+    if (Index >= 0 && Index < Count()) return RGB2Color(FColorMap[size_t(Index)]);
+    vcl::TColor color = 0;
+    TVsGIFImage* image = OwnerImage();
+    GIFOperation(image ? image->Life() : nullptr, false, [&] {
         Warning(gsWarning, sInvalidColorIndex);
         if (Count() == 0) RaiseGIFError(sColorTableEmpty);
-        Index = 0;
-    }
-    return RGB2Color(FColorMap[size_t(Index)]);
+        color = RGB2Color(FColorMap[0]);
+    });
+    return color;
 }
 
 void TVsGIFColorMap::SetColor(int Index, vcl::TColor Value) {

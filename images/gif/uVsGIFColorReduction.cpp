@@ -9,8 +9,42 @@
 // ---------------------------------------------------------------------------------------------------------
 // Lookups
 
-TVsPaletteLookup::TVsPaletteLookup(HPALETTE Palette) : TVsColorLookup(Palette), FPalette(Palette) {
-    FColors = Palette ? int(GetPaletteEntries(Palette, 0, 256, FEntries.data())) : 0;
+TVsNearestColor::TVsNearestColor(const std::vector<PALETTEENTRY>& Entries)
+    : FEntries(Entries.begin(), Entries.begin() + std::min<size_t>(Entries.size(), 256)), FCells(4096) {}
+
+void TVsNearestColor::MakeCell(size_t Cell) {
+    // The cell holds red, green and blue from lo to lo + 15 each.
+    const int lo[3] = {int(Cell >> 8) << 4, int((Cell >> 4) & 15) << 4, int(Cell & 15) << 4};
+    auto channels = [](const PALETTEENTRY& e) { return std::array<int, 3>{e.peRed, e.peGreen, e.peBlue}; };
+    // The farthest any point of the cell lies from the entry nearest to all of it.
+    int bound = INT32_MAX;
+    for (const PALETTEENTRY& e : FEntries) {
+        const auto v = channels(e);
+        int farthest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::max(std::abs(v[size_t(c)] - lo[c]), std::abs(v[size_t(c)] - (lo[c] + 15)));
+            farthest += d * d;
+        }
+        bound = std::min(bound, farthest);
+    }
+    FCells[Cell] = {uint32_t(FCandidates.size()), 0};
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const auto v = channels(FEntries[i]);
+        int nearest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = v[size_t(c)] < lo[c] ? lo[c] - v[size_t(c)] : v[size_t(c)] > lo[c] + 15 ? v[size_t(c)] - lo[c] - 15 : 0;
+            nearest += d * d;
+        }
+        if (nearest > bound) continue;
+        FCandidates.push_back(uint8_t(i));
+        ++FCells[Cell].Count;
+    }
+}
+
+TVsPaletteLookup::TVsPaletteLookup(HPALETTE Palette)
+    : TVsColorLookup(Palette), FNearest(Palette ? rtl::PaletteEntries(Palette) : std::vector<PALETTEENTRY>{}) {
+    FColors = FNearest.Count();
+    if (FColors > 0) FSearch = &FNearest;
 }
 
 std::unique_ptr<TVsColorLookup> TVsPaletteLookup::Create(HPALETTE Palette) {
@@ -18,18 +52,16 @@ std::unique_ptr<TVsColorLookup> TVsPaletteLookup::Create(HPALETTE Palette) {
 }
 
 uint8_t TVsPaletteLookup::Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
-    const uint32_t color = uint32_t(Red) | uint32_t(Green) << 8 | uint32_t(Blue) << 16;
-    CacheEntry& slot = FCache[((color * 0x9E3779B1u) >> 20) & (FCache.size() - 1)];
-    if (slot.Color != color) {
-        const UINT index = GetNearestPaletteIndex(FPalette, RGB(Red, Green, Blue));
-        slot.Color = color;
-        slot.Index = index < UINT(FColors) ? uint8_t(index) : 0;
+    if (FColors == 0) {
+        R = G = B = 0;
+        return 0;
     }
-    const PALETTEENTRY& e = FEntries[slot.Index];
+    const uint8_t index = FNearest.Nearest(Red, Green, Blue);
+    const PALETTEENTRY& e = FNearest.Entry(index);
     R = e.peRed;
     G = e.peGreen;
     B = e.peBlue;
-    return slot.Index;
+    return index;
 }
 
 std::unique_ptr<TVsColorLookup> TVsNetscapeColorLookup::Create(HPALETTE Palette) {

@@ -31,6 +31,47 @@ enum TVsDitherMode : uint8_t { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, 
 // ---------------------------------------------------------------------------------------------------------
 // Colour lookups
 
+// The entry of a palette nearest to a colour by the system's rule for its palettes: the least squared
+// distance of red, green and blue, the lowest index of equals. Found in process: the colour cube is cut
+// into 16 x 16 x 16 cells, and a cell, when first met, keeps only the entries that can be nearest to
+// some colour inside it (those no farther from the cell than the cell's farthest point is from the
+// entry nearest to all of it).
+class TVsNearestColor {
+public:
+    explicit TVsNearestColor(const std::vector<PALETTEENTRY>& Entries);
+    int Count() const noexcept { return int(FEntries.size()); }
+    const PALETTEENTRY& Entry(uint8_t Index) const noexcept { return FEntries[Index]; }
+    uint8_t Nearest(uint8_t Red, uint8_t Green, uint8_t Blue) {
+        const size_t cell = size_t(Red >> 4) << 8 | size_t(Green >> 4) << 4 | size_t(Blue >> 4);
+        if (FCells[cell].Count < 0) MakeCell(cell);
+        const Cell& c = FCells[cell];
+        const uint8_t* candidate = FCandidates.data() + c.First;
+        uint8_t best = candidate[0];
+        int bestDistance = Distance(FEntries[best], Red, Green, Blue);
+        for (int i = 1; i < c.Count && bestDistance > 0; ++i) {
+            const int d = Distance(FEntries[candidate[i]], Red, Green, Blue);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = candidate[i];
+            }
+        }
+        return best;
+    }
+
+private:
+    struct Cell {
+        uint32_t First = 0;
+        int Count = -1;  // -1 until made
+    };
+    static int Distance(const PALETTEENTRY& e, int r, int g, int b) noexcept {
+        return (e.peRed - r) * (e.peRed - r) + (e.peGreen - g) * (e.peGreen - g) + (e.peBlue - b) * (e.peBlue - b);
+    }
+    void MakeCell(size_t Cell);
+    std::vector<PALETTEENTRY> FEntries;
+    std::vector<Cell> FCells;
+    std::vector<uint8_t> FCandidates;  // every made cell's entries, in index order
+};
+
 class TVsColorLookup {
 public:
     explicit TVsColorLookup(HPALETTE /*Palette*/) noexcept {}
@@ -42,30 +83,27 @@ public:
     virtual uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) = 0;
     // The colours it can map onto; 0 when it cannot map at all.
     int Colors() const noexcept { return FColors; }
+    // The search behind a palette lookup, which ditherers call without a virtual call a pixel; none
+    // for the lookups that compute their entry.
+    TVsNearestColor* Search() const noexcept { return FSearch; }
 
 protected:
     int FColors = 0;
+    TVsNearestColor* FSearch = nullptr;
 };
 
 // A class of lookup, made for a palette.
 using TVsColorLookupClass = std::unique_ptr<TVsColorLookup> (*)(HPALETTE Palette);
 
-// The nearest entry as the system's palette search finds it.
-class TVsPaletteLookup : public TVsColorLookup {
+// The nearest entry of the palette, as the system's palette search finds it (TVsNearestColor).
+class TVsPaletteLookup final : public TVsColorLookup {
 public:
     explicit TVsPaletteLookup(HPALETTE Palette);
     static std::unique_ptr<TVsColorLookup> Create(HPALETTE Palette);
     uint8_t Lookup(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override;
 
 private:
-    HPALETTE FPalette;
-    std::array<PALETTEENTRY, 256> FEntries{};
-    // The last answers by colour: the search is a system call, and rows repeat their colours.
-    struct CacheEntry {
-        uint32_t Color = 0xFFFFFFFFu;
-        uint8_t Index = 0;
-    };
-    std::array<CacheEntry, 4096> FCache{};
+    TVsNearestColor FNearest;
 };
 
 // The 6 x 6 x 6 cube: each channel to (c + 3) div 51.
@@ -129,6 +167,18 @@ protected:
     int Corrected(int Value, int Gathered, int Divisor) const noexcept {
         const int v = Value + ErrorLimit((Gathered + Divisor / 2) / Divisor);
         return v < 0 ? 0 : v > 255 ? 255 : v;
+    }
+    // The lookup's entry for the colour: through the palette search straight when there is one.
+    uint8_t Map(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
+        if (TVsNearestColor* search = FLookup.Search()) {
+            const uint8_t index = search->Nearest(Red, Green, Blue);
+            const PALETTEENTRY& e = search->Entry(index);
+            R = e.peRed;
+            G = e.peGreen;
+            B = e.peBlue;
+            return index;
+        }
+        return FLookup.Lookup(Red, Green, Blue, R, G, B);
     }
     // The entry for the pixel corrected by the errors gathered for it (per channel), and the error
     // per channel that is left to spread.

@@ -24,7 +24,7 @@ void TVsDitherEngine::Reset() {
 }
 
 uint8_t TVsDitherEngine::Dither(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
-    const uint8_t index = FLookup.Lookup(Red, Green, Blue, R, G, B);
+    const uint8_t index = Map(Red, Green, Blue, R, G, B);
     NextColumn();
     return index;
 }
@@ -55,7 +55,7 @@ uint8_t TVsDitherEngine::LookupCorrected(uint8_t Red, uint8_t Green, uint8_t Blu
     const int r = Corrected(Red, Gathered[0], Divisor);
     const int g = Corrected(Green, Gathered[1], Divisor);
     const int b = Corrected(Blue, Gathered[2], Divisor);
-    const uint8_t index = FLookup.Lookup(uint8_t(r), uint8_t(g), uint8_t(b), R, G, B);
+    const uint8_t index = Map(uint8_t(r), uint8_t(g), uint8_t(b), R, G, B);
     Error[0] = r - R;
     Error[1] = g - G;
     Error[2] = b - B;

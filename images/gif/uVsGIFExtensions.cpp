@@ -5,6 +5,7 @@
 
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFLiveness.h"
 #include "platform/rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------------------
@@ -166,18 +167,20 @@ void TVsGIFGraphicControlExtension::SetTransparent(bool Value) {
 }
 
 void TVsGIFGraphicControlExtension::SetTransparentColorIndex(int Value) {
-    NoteEdit();
-    TVsGIFColorMap* map = ActiveMap();
-    if (map && map->Count() > 0 && Value >= map->Count()) {
-        if (Value == map->Count() && map->Count() < TVsGIFColorMap::MaxColors) {
-            map->Add(GIFTransparentPlaceholderColor);
-            Warning(gsWarning, sColorMapExpanded);
-        } else {
-            Warning(gsWarning, sInvalidColorIndex);
-            Value = 0;
+    GIFOperation(FImage ? FImage->Life() : nullptr, false, [&] {
+        NoteEdit();
+        TVsGIFColorMap* map = ActiveMap();
+        if (map && map->Count() > 0 && Value >= map->Count()) {
+            if (Value == map->Count() && map->Count() < TVsGIFColorMap::MaxColors) {
+                map->Add(GIFTransparentPlaceholderColor);
+                Warning(gsWarning, sColorMapExpanded);
+            } else {
+                Warning(gsWarning, sInvalidColorIndex);
+                Value = 0;
+            }
         }
-    }
-    FGCExtension.TransparentColorIndex = uint8_t(Value);
+        FGCExtension.TransparentColorIndex = uint8_t(Value);
+    });
 }
 
 vcl::TColor TVsGIFGraphicControlExtension::TransparentColor() const {

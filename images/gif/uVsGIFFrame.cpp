@@ -8,6 +8,7 @@
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFHeader.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFLiveness.h"
 #include "platform/vcl/Picture.h"
 
 // ---------------------------------------------------------------------------------------------------------
@@ -16,7 +17,10 @@
 TVsGIFImage* TVsGIFExtensionList::GetImage() const { return FFrame ? FFrame->Image() : nullptr; }
 
 void TVsGIFExtensionList::ListChanged() noexcept {
-    if (TVsGIFImage* image = GetImage()) image->NoteEdit();
+    if (TVsGIFImage* image = GetImage()) {
+        image->NoteEdit();
+        image->NoteFreed();
+    }
 }
 
 TVsGIFExtension* TVsGIFExtensionList::Extensions(int Index) const {
@@ -40,6 +44,8 @@ void TVsGIFExtensionList::LoadFromStream(rtl::TStream& Stream) {
             TVsGIFExtension* extension = extClass->Create(FFrame);
             try {
                 extension->LoadFromStream(Stream);
+            } catch (const EVsGIFOperationEnded&) {
+                throw;  // the frame's list holds it, or freed it with the frame
             } catch (...) {
                 delete extension;
                 throw;
@@ -72,25 +78,25 @@ TVsGIFFrame::TVsGIFFrame(TVsGIFImage* GIFImage) : TVsGIFItem(GIFImage), FColorMa
 }
 
 TVsGIFFrame::~TVsGIFFrame() {
-    if (FImage) {
-        // An animation may show this frame: its renderer goes first.
-        FImage->StopDraw();
-        FImage->Images().Remove(this);
-    }
+    if (FImage) FImage->FrameFreed(this);
     SetIndices(nullptr, 0);
     FExtensions.Clear();
     FGCE = nullptr;
 }
 
 void TVsGIFFrame::Clear() {
-    NoteEdit();
-    FExtensions.Clear();
-    FColorMap.Clear();
-    SetIndices(nullptr, 0);
-    SetBounds(0, 0, 0, 0);
-    FGCE = nullptr;
-    Dormant();
+    GIFOperation(Life(), false, [&] {
+        NoteEdit();
+        FExtensions.Clear();
+        FColorMap.Clear();
+        SetIndices(nullptr, 0);
+        SetBounds(0, 0, 0, 0);
+        FGCE = nullptr;
+        Dormant();
+    });
 }
+
+TVsGIFLife TVsGIFFrame::Life() const { return FImage ? FImage->Life() : nullptr; }
 
 void TVsGIFFrame::NoteEdit() noexcept {
     if (FImage) FImage->NoteEdit();
@@ -98,6 +104,7 @@ void TVsGIFFrame::NoteEdit() noexcept {
 
 void TVsGIFFrame::DiscardBitmap() noexcept {
     NoteEdit();
+    if (FImage && (FBitmap || FMask)) FImage->NoteCachesFreed();
     FBitmap.reset();
     FMask.Reset();
     FNeedMask = true;
@@ -105,6 +112,7 @@ void TVsGIFFrame::DiscardBitmap() noexcept {
 
 void TVsGIFFrame::Dormant() noexcept {
     DiscardBitmap();
+    if (FImage && FLocalPalette) FImage->NoteCachesFreed();
     FLocalPalette.Reset();
 }
 
@@ -123,8 +131,10 @@ HPALETTE TVsGIFFrame::Palette() {
 
 void TVsGIFFrame::SetPalette(HPALETTE Value) {
     if (Value == FLocalPalette.Get()) return;
+    if (FImage && FLocalPalette) FImage->NoteCachesFreed();
     FLocalPalette.Reset(Value);
     if (FBitmap && Value != FBitmap->Palette()) {
+        if (FImage) FImage->NoteCachesFreed();
         FBitmap.reset();
         if (FImage) {
             FImage->PaletteModified = true;
@@ -134,15 +144,18 @@ void TVsGIFFrame::SetPalette(HPALETTE Value) {
 }
 
 void TVsGIFFrame::SetBitmap(const vcl::TBitmap* Value) {
+    if (FImage && FBitmap) FImage->NoteCachesFreed();
     FBitmap.reset();
     if (Value) Assign(Value);
 }
 
 void TVsGIFFrame::SetHasBitmap(bool Value) {
-    if (Value)
+    if (Value) {
         GetBitmap();
-    else
-        FBitmap.reset();
+        return;
+    }
+    if (FImage && FBitmap) FImage->NoteCachesFreed();
+    FBitmap.reset();
 }
 
 void TVsGIFFrame::Progress(vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const wchar_t* Msg) {
@@ -176,6 +189,10 @@ TVsGIFVersion TVsGIFFrame::GetVersion() const {
 }
 
 void TVsGIFFrame::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    GIFOperation(Life(), false, [&] { Bound(ALeft, ATop, AWidth, AHeight); });
+}
+
+void TVsGIFFrame::Bound(int ALeft, int ATop, int AWidth, int AHeight) {
     // Each value must fit its 16-bit field as well as the sums.
     if (ALeft < 0 || ATop < 0 || AWidth < 0 || AHeight < 0 || int64_t(ALeft) + AWidth > 65535 ||
         int64_t(ATop) + AHeight > 65535)
@@ -228,7 +245,10 @@ std::unique_ptr<uint8_t[]> TVsGIFFrame::NewIndices(uint64_t Size) {
 
 void TVsGIFFrame::SetIndices(std::unique_ptr<uint8_t[]> Data, uint32_t Size) noexcept {
     NoteEdit();
-    if (FImage) FImage->GivePixels(FDataSize);
+    if (FImage) {
+        FImage->GivePixels(FDataSize);
+        if (FData) FImage->NoteFreed();
+    }
     FData = std::move(Data);
     FDataSize = FData ? Size : 0;
 }
@@ -272,6 +292,10 @@ void TVsGIFFrame::SetPixels(int X, int Y, uint8_t Value) {
 
 void TVsGIFFrame::Assign(const rtl::TPersistent* Source) {
     if (Source == this) return;
+    GIFOperation(Life(), false, [&] { AssignFrom(Source); });
+}
+
+void TVsGIFFrame::AssignFrom(const rtl::TPersistent* Source) {
     if (!Source) {
         Clear();
         return;
@@ -338,6 +362,10 @@ void TVsGIFFrame::SaveToStream(rtl::TStream& Stream) {
 }
 
 void TVsGIFFrame::LoadFromStream(rtl::TStream& Stream) {
+    GIFOperation(Life(), false, [&] { Load(Stream); });
+}
+
+void TVsGIFFrame::Load(rtl::TStream& Stream) {
     Clear();
     FExtensions.LoadFromStream(Stream);
     const int next = ReadByteOrEnd(Stream);

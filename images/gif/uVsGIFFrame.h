@@ -9,6 +9,7 @@
 
 #include "images/gif/uVsGIFColorMap.h"
 #include "images/gif/uVsGIFItem.h"
+#include "images/gif/uVsGIFLiveness.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Graphics.h"
 
@@ -152,6 +153,16 @@ protected:
     void AssignTo(rtl::TPersistent* Dest) const override;
 
 private:
+    // The picture's life (none without a picture): the frame's operations run under it.
+    TVsGIFLife Life() const;
+    // The bodies of the operations of the same names.
+    void Bound(int ALeft, int ATop, int AWidth, int AHeight);
+    void AssignFrom(const rtl::TPersistent* Source);
+    void Load(rtl::TStream& Stream);
+    vcl::TBitmap* Render();
+    void DrawStretched(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
+    void CropTo(int FrameCount);
+    void MergeWith(TVsGIFFrame* Previous, int SharedTransparentIndex);
     vcl::TBitmap* GetBitmap();
     // Drops the bitmap and the mask; the mask is built again with the next rendering.
     void DiscardBitmap() noexcept;

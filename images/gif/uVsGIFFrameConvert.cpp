@@ -139,6 +139,8 @@ void TVsGIFFrame::AssignFromBitmap(const vcl::TBitmap& Source) {
                                               vcl::TColor(vcl::ColorToRGB(Source.TransparentColor())));
             }
         }
+    } catch (const EVsGIFOperationEnded&) {
+        throw;
     } catch (...) {
         Progress(vcl::psEnding, percent, false, L"Converting");
         DiscardBitmap();
@@ -185,6 +187,10 @@ void TVsGIFFrame::ApplyMask(const std::vector<uint8_t>& Mask) {
 void TVsGIFFrame::Crop() { Crop(FImage ? FImage->Images().Count() : 1); }
 
 void TVsGIFFrame::Crop(int FrameCount) {
+    GIFOperation(Life(), false, [&] { CropTo(FrameCount); });
+}
+
+void TVsGIFFrame::CropTo(int FrameCount) {
     if (Empty() || !Transparent()) return;
     const uint8_t t = FGCE->TransparentColorIndex();
     const int width = Width(), height = Height();
@@ -242,6 +248,10 @@ void TVsGIFFrame::Merge(TVsGIFFrame* Previous) {
 }
 
 void TVsGIFFrame::Merge(TVsGIFFrame* Previous, int SharedTransparentIndex) {
+    GIFOperation(Life(), false, [&] { MergeWith(Previous, SharedTransparentIndex); });
+}
+
+void TVsGIFFrame::MergeWith(TVsGIFFrame* Previous, int SharedTransparentIndex) {
     if (!Previous || Previous == this || Empty() || Previous->Empty()) return;
     if (const TVsGIFGraphicControlExtension* g = Previous->FGCE)
         if (g->Disposal() == dmBackground || g->Disposal() == dmPrevious) return;

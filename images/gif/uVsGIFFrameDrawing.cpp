@@ -89,6 +89,12 @@ void MaskedBlit(HDC target, const RECT& to, HDC source, int width, int height, H
 
 vcl::TBitmap* TVsGIFFrame::GetBitmap() {
     if (Empty() || FBitmap) return FBitmap.get();
+    vcl::TBitmap* bitmap = nullptr;
+    GIFOperation(Life(), true, [&] { bitmap = Render(); });
+    return bitmap;
+}
+
+vcl::TBitmap* TVsGIFFrame::Render() {
     Progress(vcl::psStarting, 0, false, L"Rendering");
     uint8_t percent = 0;
     try {
@@ -148,6 +154,8 @@ vcl::TBitmap* TVsGIFFrame::GetBitmap() {
         if (buildMask) FMask = std::move(maskBitmap);
         FNeedMask = false;
         FBitmap = std::move(bitmap);
+    } catch (const EVsGIFOperationEnded&) {
+        throw;
     } catch (const rtl::EAbort&) {
         Progress(vcl::psEnding, percent, false, L"Rendering");
         return nullptr;
@@ -175,6 +183,10 @@ void TVsGIFFrame::Draw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTranspare
 }
 
 void TVsGIFFrame::StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile) {
+    GIFOperation(Life(), true, [&] { DrawStretched(ACanvas, Rect, DoTransparent, DoTile); });
+}
+
+void TVsGIFFrame::DrawStretched(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile) {
     // A transparent draw needs the mask, which only a rendering makes.
     if (DoTransparent && Transparent() && FNeedMask) DiscardBitmap();
     vcl::TBitmap* bitmap = GetBitmap();

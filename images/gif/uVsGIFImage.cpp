@@ -21,23 +21,17 @@ int NextBlockByte(rtl::TStream& Stream) {
     return b;
 }
 
-// Sets a flag for its lifetime, also when an exception passes.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) noexcept : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-// A new frame of the picture, filled by Init; one that Init fails to fill is freed again.
+// A new frame of the picture, filled by Init; one that Init fails to fill is freed again. When a
+// handler ended the operation, the frame is the picture's list's, or freed with it already.
 template <class F>
 TVsGIFFrame* MakeFrame(TVsGIFImage* image, F&& Init) {
     auto frame = std::make_unique<TVsGIFFrame>(image);
-    Init(*frame);
+    try {
+        Init(*frame);
+    } catch (const EVsGIFOperationEnded&) {
+        frame.release();
+        throw;
+    }
     return frame.release();
 }
 
@@ -70,35 +64,41 @@ void UnregisterGIFImage() noexcept {
 // Frame list and trailer
 
 void TVsGIFFrameList::ListChanged() noexcept {
-    if (FImage) FImage->NoteEdit();
+    if (!FImage) return;
+    FImage->NoteEdit();
+    FImage->NoteFreed();
 }
 
 void TVsGIFFrameList::SaveToStream(rtl::TStream& Stream) {
-    const auto bits = FImage->KeepEncodingBits(FImage->BitsPerPixel());
-    for (int i = 0; i < Count(); ++i) {
-        Items(i)->SaveToStream(Stream);
-        FImage->Progress(this, vcl::psRunning, GIFPercent(i + 1, Count()), false, RECT{}, L"Saving");
-    }
+    GIFOperation(FImage->Life(), false, [&] {
+        const auto bits = FImage->KeepEncodingBits(FImage->BitsPerPixel());
+        for (int i = 0; i < Count(); ++i) {
+            Items(i)->SaveToStream(Stream);
+            FImage->Progress(this, vcl::psRunning, GIFPercent(i + 1, Count()), false, RECT{}, L"Saving");
+        }
+    });
 }
 
 void TVsGIFFrameList::LoadFromStream(rtl::TStream& Stream) {
-    int b = NextBlockByte(Stream);
-    if (b < 0) return;
-    while (b != GIFTrailer) {
-        Stream.Seek(-1, rtl::TSeekOrigin::soCurrent);
-        if (b != GIFExtensionIntroducer && b != GIFImageSeparator) {
-            Warning(gsWarning, sUnknownBlockType);
-            break;
-        }
-        TVsGIFFrame* frame = MakeFrame(FImage, [&](TVsGIFFrame& f) { f.LoadFromStream(Stream); });
-        FImage->Progress(this, vcl::psRunning, GIFPercent(Stream.Position(), Stream.Size()), GIFRenderWhileLoading,
-                         RECT{}, L"Loading");
-        if (frame->Empty() && frame->Extensions().Count() == 0) delete frame;
-        b = NextBlockByte(Stream);
+    GIFOperation(FImage->Life(), false, [&] {
+        int b = NextBlockByte(Stream);
         if (b < 0) return;
-    }
-    // The trailer reads this byte; after an unknown block it reads the byte in front of it.
-    Stream.Seek(-1, rtl::TSeekOrigin::soCurrent);
+        while (b != GIFTrailer) {
+            Stream.Seek(-1, rtl::TSeekOrigin::soCurrent);
+            if (b != GIFExtensionIntroducer && b != GIFImageSeparator) {
+                Warning(gsWarning, sUnknownBlockType);
+                break;
+            }
+            TVsGIFFrame* frame = MakeFrame(FImage, [&](TVsGIFFrame& f) { f.LoadFromStream(Stream); });
+            FImage->Progress(this, vcl::psRunning, GIFPercent(Stream.Position(), Stream.Size()),
+                             GIFRenderWhileLoading, RECT{}, L"Loading");
+            if (frame->Empty() && frame->Extensions().Count() == 0) delete frame;
+            b = NextBlockByte(Stream);
+            if (b < 0) return;
+        }
+        // The trailer reads this byte; after an unknown block it reads the byte in front of it.
+        Stream.Seek(-1, rtl::TSeekOrigin::soCurrent);
+    });
 }
 
 void TVsGIFTrailer::SaveToStream(rtl::TStream& Stream) { WriteByte(Stream, GIFTrailer); }
@@ -116,7 +116,11 @@ TVsGIFImage::TVsGIFImage() {
     SetTransparent(true);
 }
 
-TVsGIFImage::~TVsGIFImage() { ClearFrames(); }
+TVsGIFImage::~TVsGIFImage() {
+    // A running operation that called the handler freeing the picture ends as soon as it returns.
+    FLife->Alive = false;
+    ClearFrames();
+}
 
 void TVsGIFImage::ClearFrames() {
     StopDraw();
@@ -127,6 +131,12 @@ void TVsGIFImage::ClearFrames() {
     FHeader.SetHeight(0);
     FHeader.Prepare();
     SetPalette(nullptr);
+}
+
+void TVsGIFImage::FrameFreed(TVsGIFFrame* Frame) noexcept {
+    StopDraw();
+    NoteFreed();
+    FImages.Remove(Frame);
 }
 
 void TVsGIFImage::TakePixels(uint64_t Bytes) {
@@ -144,18 +154,20 @@ TVsGIFFrame* TVsGIFImage::Add(const rtl::TPersistent* Source) {
         return MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
     };
     TVsGIFFrame* result = nullptr;
-    if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
-        // Counted first: a picture may add its own frames.
-        const int n = gif->FImages.Count();
-        for (int i = 0; i < n; ++i) result = addFrom(gif->FImages.Frames(i));
-    } else if (dynamic_cast<const vcl::TGraphic*>(Source) || dynamic_cast<const TVsGIFFrame*>(Source)) {
-        result = addFrom(Source);
-    } else {
-        RaiseGIFError(sUnsupportedClass);
-    }
-    FreeBitmap();
-    Changed(this);
-    return result;
+    const bool done = GIFOperation(FLife, false, [&] {
+        if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
+            // Counted first: a picture may add its own frames.
+            const int n = gif->FImages.Count();
+            for (int i = 0; i < n; ++i) result = addFrom(gif->FImages.Frames(i));
+        } else if (dynamic_cast<const vcl::TGraphic*>(Source) || dynamic_cast<const TVsGIFFrame*>(Source)) {
+            result = addFrom(Source);
+        } else {
+            RaiseGIFError(sUnsupportedClass);
+        }
+        FreeBitmap();
+        Changed(this);
+    });
+    return done ? result : nullptr;
 }
 
 int TVsGIFImage::CoveringSize(int Value, bool Horizontal) const {
@@ -203,6 +215,15 @@ int TVsGIFImage::ColorResolution() const {
 // ---------------------------------------------------------------------------------------------------------
 // Properties
 
+void TVsGIFImage::Progress(rtl::TPersistent* Sender, vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                           const RECT& R, const std::wstring& Msg) {
+    GIFCallOut(FLife, [&] { vcl::TGraphic::Progress(Sender, Stage, PercentDone, RedrawNow, R, Msg); });
+}
+
+void TVsGIFImage::Changed(rtl::TPersistent* Sender) {
+    GIFCallOut(FLife, [&] { vcl::TGraphic::Changed(Sender); });
+}
+
 void TVsGIFImage::SetBackgroundColorIndex(int Value) {
     if (Value != BackgroundColorIndex()) ChangeDrawing(true, [&] { FHeader.SetBackgroundColorIndex(Value); });
 }
@@ -216,10 +237,12 @@ void TVsGIFImage::SetBackgroundColor(vcl::TColor Value) {
 
 template <class Store>
 void TVsGIFImage::ChangeDrawing(bool APack, Store&& store) {
-    StopDraw();
-    store();
-    if (APack) Pack();
-    Changed(this);
+    GIFOperation(FLife, false, [&] {
+        StopDraw();
+        store();
+        if (APack) Pack();
+        Changed(this);
+    });
 }
 
 void TVsGIFImage::SetAspectRatio(uint8_t Value) {
@@ -277,7 +300,9 @@ void TVsGIFImage::StopDraw() {
     if (!FRenderer) return;
     FRenderer->StopAnimation();
     FSuspendedAnimation = false;
+    // A renderer that is drawing keeps itself until its drawing ends.
     FRenderer.reset();
+    NoteCachesFreed();
 }
 
 void TVsGIFImage::SuspendDraw() {
@@ -292,6 +317,20 @@ void TVsGIFImage::ResumeDraw() {
     FSuspendedAnimation = false;
 }
 
+TVsGIFDrawSuspension::TVsGIFDrawSuspension(TVsGIFImage& Image) : FImage(Image), FLife(Image.Life()) {
+    FImage.SuspendDraw();
+}
+
+TVsGIFDrawSuspension::~TVsGIFDrawSuspension() {
+    if (FLife->Alive) Resume();
+}
+
+void TVsGIFDrawSuspension::Resume() {
+    if (FResumed) return;
+    FResumed = true;
+    FImage.ResumeDraw();
+}
+
 TVsGIFAnimationClock& TVsGIFImage::AnimationClock() { return GIFSystemClock(); }
 
 std::unique_ptr<TVsGIFCustomRenderer> TVsGIFImage::CreateRenderer() {
@@ -304,39 +343,44 @@ std::unique_ptr<TVsGIFCustomRenderer> TVsGIFImage::CreateRenderer() {
 }
 
 vcl::TColor TVsGIFImage::EffectiveBackgroundColor() {
-    vcl::TColor color;
-    if (FDrawBackgroundColor != vcl::clNone)
-        color = vcl::TColor(vcl::ColorToRGB(FDrawBackgroundColor));
-    else if (GlobalColorMap().Count() == 0)
-        color = vcl::TColor(vcl::ColorToRGB(vcl::clWindow));
-    else
-        color = FHeader.BackgroundColor();
-    if (ShouldDither()) {
-        TVsNetscapeColorLookup cube(nullptr);
-        const TVsGIFColor c = TVsGIFColorMap::Color2RGB(color);
-        TVsGIFColor nearest{};
-        cube.Lookup(c.Red, c.Green, c.Blue, nearest.Red, nearest.Green, nearest.Blue);
-        color = TVsGIFColorMap::RGB2Color(nearest);
-    }
+    vcl::TColor color = vcl::clNone;
+    GIFOperation(FLife, false, [&] {
+        if (FDrawBackgroundColor != vcl::clNone)
+            color = vcl::TColor(vcl::ColorToRGB(FDrawBackgroundColor));
+        else if (GlobalColorMap().Count() == 0)
+            color = vcl::TColor(vcl::ColorToRGB(vcl::clWindow));
+        else
+            color = FHeader.BackgroundColor();
+        if (ShouldDither()) {
+            TVsNetscapeColorLookup cube(nullptr);
+            const TVsGIFColor c = TVsGIFColorMap::Color2RGB(color);
+            TVsGIFColor nearest{};
+            cube.Lookup(c.Red, c.Green, c.Blue, nearest.Red, nearest.Green, nearest.Blue);
+            color = TVsGIFColorMap::RGB2Color(nearest);
+        }
+    });
     return color;
 }
 
 void TVsGIFImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
     if (IsDrawing || Empty()) return;
-    FlagScope drawing(IsDrawing);
-    if (FImages.Count() > 1 && FAnimate) {
-        if (!FRenderer) FRenderer = CreateRenderer();
-        if (FRenderer) {
-            FRenderer->Draw(ACanvas, Rect);
-            return;
+    GIFOperation(FLife, true, [&] {
+        TVsGIFFlagScope drawing(FLife, IsDrawing);
+        if (FImages.Count() > 1 && FAnimate) {
+            if (!FRenderer) FRenderer = CreateRenderer();
+            // Held here: a handler that stops the drawing drops the picture's hold, not this one.
+            if (const std::shared_ptr<TVsGIFCustomRenderer> renderer = FRenderer) {
+                renderer->Draw(ACanvas, Rect);
+                return;
+            }
         }
-    }
-    TVsGIFFrame& first = *FImages.Frames(0);
-    if (!Transparent() && first.Transparent()) {
-        ACanvas.Brush() = vcl::TBrush{EffectiveBackgroundColor(), vcl::bsSolid};
-        ACanvas.FillRect(Rect);
-    }
-    first.Draw(ACanvas, Rect, Transparent(), false);
+        TVsGIFFrame& first = *FImages.Frames(0);
+        if (!Transparent() && first.Transparent()) {
+            ACanvas.Brush() = vcl::TBrush{EffectiveBackgroundColor(), vcl::bsSolid};
+            ACanvas.FillRect(Rect);
+        }
+        first.Draw(ACanvas, Rect, Transparent(), false);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -345,6 +389,12 @@ void TVsGIFImage::Draw(vcl::TCanvas& ACanvas, const RECT& Rect) {
 vcl::TBitmap* TVsGIFImage::GetBitmap() {
     if (Empty()) return nullptr;
     if (FBitmap) return FBitmap.get();
+    vcl::TBitmap* result = nullptr;
+    GIFOperation(FLife, true, [&] { result = MakeBitmap(); });
+    return result;
+}
+
+vcl::TBitmap* TVsGIFImage::MakeBitmap() {
     auto bitmap = std::make_unique<vcl::TBitmap>();
     TVsGIFFrame& first = *FImages.Frames(0);
     if (first.Width() == Width() && first.Height() == Height() && !first.Transparent()) {
@@ -372,15 +422,19 @@ vcl::TBitmap* TVsGIFImage::GetBitmap() {
 
 void TVsGIFImage::FreeBitmap() {
     StopDraw();
+    if (FBitmap) NoteCachesFreed();
     FBitmap.reset();
 }
 
-void TVsGIFImage::FreePalette() noexcept { FGlobalPalette.Reset(); }
+void TVsGIFImage::FreePalette() noexcept {
+    if (FGlobalPalette) NoteCachesFreed();
+    FGlobalPalette.Reset();
+}
 
 HPALETTE TVsGIFImage::GetPalette() {
     // A frame that asks the picture while the picture asks the frame: neither has colours.
     if (IsInsideGetPalette) RaiseGIFError(sNoColorTable);
-    FlagScope inside(IsInsideGetPalette);
+    TVsGIFFlagScope inside(FLife, IsInsideGetPalette);
     if (FBitmap)
         if (HPALETTE own = FBitmap->Palette()) return own;
     if (FGlobalPalette) return FGlobalPalette.Get();
@@ -399,6 +453,7 @@ HPALETTE TVsGIFImage::GetPalette() {
 void TVsGIFImage::SetPalette(HPALETTE Value) {
     if (Value == FGlobalPalette.Get()) return;
     StopDraw();
+    if (FGlobalPalette) NoteCachesFreed();
     FGlobalPalette.Reset(Value);
     if (FBitmap && FBitmap->Palette() != Value) {
         FreeBitmap();
@@ -414,51 +469,66 @@ void TVsGIFImage::Dormant() {
 }
 
 void TVsGIFImage::Pack() {
-    FreeBitmap();
-    SetPalette(nullptr);
-    for (int i = 0; i < FImages.Count(); ++i) {
-        TVsGIFFrame& frame = *FImages.Frames(i);
-        frame.SetBitmap(nullptr);
-        frame.SetPalette(nullptr);
-    }
-    if (GlobalColorMap().Count() == 0 && FImages.Count() == 1) {
-        TVsGIFFrame& frame = *FImages.Frames(0);
-        GlobalColorMap().Assign(&frame.ColorMap());
-        frame.ColorMap().Clear();
-        Changed(this);
-    }
+    GIFOperation(FLife, false, [&] {
+        FreeBitmap();
+        SetPalette(nullptr);
+        for (int i = 0; i < FImages.Count(); ++i) {
+            TVsGIFFrame& frame = *FImages.Frames(i);
+            frame.SetBitmap(nullptr);
+            frame.SetPalette(nullptr);
+        }
+        if (GlobalColorMap().Count() == 0 && FImages.Count() == 1) {
+            TVsGIFFrame& frame = *FImages.Frames(0);
+            GlobalColorMap().Assign(&frame.ColorMap());
+            frame.ColorMap().Clear();
+            Changed(this);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Streams, clipboard, assignment
 
 void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
-    Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
-    ClearFrames();
-    const int64_t start = Stream.Position();
-    FPixelBudget = std::min(VsImageLimits.PictureBytes,
-                            (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte).Value());
-    const auto budget = rtl::ScopeExit([this] { FPixelBudget = VsImageLimits.PictureBytes; });
-    try {
-        FHeader.LoadFromStream(Stream);
-        FImages.LoadFromStream(Stream);
-        TVsGIFTrailer(this).LoadFromStream(Stream);
-        Changed(this);
-    } catch (...) {
-        Stream.SetPosition(start);
-        Progress(this, vcl::psEnding, 0, true, RECT{}, L"Loading");
-        throw;
-    }
-    Progress(this, vcl::psEnding, 100, true, RECT{}, L"Loading");
+    GIFOperation(FLife, false, [&] {
+        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
+        ClearFrames();
+        const int64_t start = Stream.Position();
+        FPixelBudget = std::min(VsImageLimits.PictureBytes,
+                                (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte)
+                                    .Value());
+        const auto budget = rtl::ScopeExit([this, life = FLife] {
+            if (life->Alive) FPixelBudget = VsImageLimits.PictureBytes;
+        });
+        try {
+            FHeader.LoadFromStream(Stream);
+            FImages.LoadFromStream(Stream);
+            TVsGIFTrailer(this).LoadFromStream(Stream);
+            Changed(this);
+        } catch (const EVsGIFOperationEnded&) {
+            throw;
+        } catch (...) {
+            Stream.SetPosition(start);
+            Progress(this, vcl::psEnding, 0, true, RECT{}, L"Loading");
+            throw;
+        }
+        Progress(this, vcl::psEnding, 100, true, RECT{}, L"Loading");
+    });
 }
 
 void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
+    GIFOperation(FLife, false, [&] { Save(Stream); });
+}
+
+void TVsGIFImage::Save(rtl::TStream& Stream) {
     Progress(this, vcl::psStarting, 0, false, RECT{}, L"Saving");
     try {
         FHeader.SaveToStream(Stream);
         FImages.SaveToStream(Stream);
         TVsGIFTrailer(this).SaveToStream(Stream);
         SetModified(false);
+    } catch (const EVsGIFOperationEnded&) {
+        throw;
     } catch (...) {
         Progress(this, vcl::psEnding, 0, true, RECT{}, L"Saving");
         throw;
@@ -467,8 +537,10 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
 }
 
 void TVsGIFImage::WriteData(rtl::TStream& Stream) {
-    if (GIFOptimizeOnStore) Optimize(GIFAllOptimizeOptions);
-    vcl::TGraphic::WriteData(Stream);
+    GIFOperation(FLife, false, [&] {
+        if (GIFOptimizeOnStore) Optimize(GIFAllOptimizeOptions);
+        vcl::TGraphic::WriteData(Stream);
+    });
 }
 
 void TVsGIFImage::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALETTE APalette) {
@@ -481,7 +553,7 @@ void TVsGIFImage::LoadFromClipboardFormat(uint16_t AFormat, HANDLE AData, HPALET
             rtl::ScopedGlobalLock lock(AData);
             const SIZE_T size = lock.Data() ? GlobalSize(AData) : 0;
             if (size > SIZE_T(INT32_MAX)) RaiseGIFError(sPrematureEndOfData);
-            if (size > 0) stream.WriteBuffer(lock.Data(), int32_t(size));
+            if (size > 0) GIFAllocate([&] { stream.WriteBuffer(lock.Data(), int32_t(size)); });
         }
         stream.SetPosition(0);
         LoadFromStream(stream);
@@ -503,7 +575,8 @@ void TVsGIFImage::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALET
     }
     AFormat = CF_GIF();
     rtl::TMemoryStream stream;
-    SaveToStream(stream);
+    // A save that a handler ended gives no data: half a file is no picture.
+    if (!GIFOperation(FLife, false, [&] { Save(stream); })) return;
     const auto size = SIZE_T(stream.Size());
     rtl::UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!block) return;
@@ -517,15 +590,17 @@ void TVsGIFImage::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALET
 
 namespace {
 
-// The handlers of a picture for the length of a copy, and its own ones again afterwards.
+// The handlers of a picture for the length of a copy, and its own ones again afterwards (unless a
+// handler freed the picture meanwhile).
 class HandlerScope {
 public:
     HandlerScope(TVsGIFImage& target, const TVsGIFImage& source)
-        : target_(target), warning_(target.OnWarning), progress_(target.OnProgress) {
+        : target_(target), life_(target.Life()), warning_(target.OnWarning), progress_(target.OnProgress) {
         target.OnWarning = source.OnWarning;
         target.OnProgress = source.OnProgress;
     }
     ~HandlerScope() {
+        if (!life_->Alive) return;
         target_.OnWarning = warning_;
         target_.OnProgress = progress_;
     }
@@ -534,6 +609,7 @@ public:
 
 private:
     TVsGIFImage& target_;
+    TVsGIFLife life_;
     TVsGIFWarningEvent warning_;
     vcl::TProgressEvent progress_;
 };
@@ -542,71 +618,78 @@ private:
 
 void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
     if (Source == this) return;
-    if (!Source) {
-        ClearFrames();
-    } else if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
-        ClearFrames();
-        HandlerScope handlers(*this, *gif);
-        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Copying");
-        try {
-            FHeader.Assign(&gif->FHeader);
-            FDrawBackgroundColor = gif->FDrawBackgroundColor;
-            FAnimate = gif->FAnimate;
-            FAnimationSpeed = gif->FAnimationSpeed;
-            SetTransparent(gif->Transparent());
-            FDithering = gif->FDithering;
-            FAnimateLoop = gif->FAnimateLoop;
-            FColorReduction = gif->FColorReduction;
-            FDitherMode = gif->FDitherMode;
-            const int n = gif->FImages.Count();
-            for (int i = 0; i < n; ++i) {
-                // Not through Add: the owner hears of the copy once, at its end. A progress handler
-                // may have drawn the picture, so what that drawing made is dropped as Add would.
-                const TVsGIFFrame* from = gif->FImages.Frames(i);
-                MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
-                FreeBitmap();
-                Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
+    GIFOperation(FLife, false, [&] {
+        if (!Source) {
+            ClearFrames();
+        } else if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
+            ClearFrames();
+            HandlerScope handlers(*this, *gif);
+            Progress(this, vcl::psStarting, 0, false, RECT{}, L"Copying");
+            try {
+                FHeader.Assign(&gif->FHeader);
+                FDrawBackgroundColor = gif->FDrawBackgroundColor;
+                FAnimate = gif->FAnimate;
+                FAnimationSpeed = gif->FAnimationSpeed;
+                SetTransparent(gif->Transparent());
+                FDithering = gif->FDithering;
+                FAnimateLoop = gif->FAnimateLoop;
+                FColorReduction = gif->FColorReduction;
+                FDitherMode = gif->FDitherMode;
+                const int n = gif->FImages.Count();
+                for (int i = 0; i < n; ++i) {
+                    // Not through Add: the owner hears of the copy once, at its end. A progress handler
+                    // may have drawn the picture, so what that drawing made is dropped as Add would.
+                    const TVsGIFFrame* from = gif->FImages.Frames(i);
+                    MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
+                    FreeBitmap();
+                    Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
+                }
+            } catch (const EVsGIFOperationEnded&) {
+                throw;
+            } catch (...) {
+                Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");
+                throw;
             }
-        } catch (...) {
-            Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");
-            throw;
-        }
-        Progress(this, vcl::psEnding, 100, false, RECT{}, L"Copying");
-    } else if (const auto* clipboard = dynamic_cast<const vcl::TClipboard*>(Source)) {
-        if (!clipboard->HasPictureFormat()) {
-            vcl::TGraphic::Assign(Source);
+            Progress(this, vcl::psEnding, 100, false, RECT{}, L"Copying");
+        } else if (const auto* clipboard = dynamic_cast<const vcl::TClipboard*>(Source)) {
+            if (!clipboard->HasPictureFormat()) {
+                vcl::TGraphic::Assign(Source);
+                return;
+            }
+            vcl::TPicture picture;
+            clipboard->AssignTo(picture);
+            Assign(picture.Graphic());
             return;
-        }
-        vcl::TPicture picture;
-        clipboard->AssignTo(picture);
-        Assign(picture.Graphic());
-        return;
-    } else if (const auto* picture = dynamic_cast<const vcl::TPicture*>(Source)) {
-        Assign(picture->Graphic());
-        return;
-    } else {
-        ClearFrames();
-        try {
-            MakeFrame(this, [Source](TVsGIFFrame& f) { f.Assign(Source); });
-        } catch (const rtl::EConvertError&) {
-            vcl::TGraphic::Assign(Source);
+        } else if (const auto* picture = dynamic_cast<const vcl::TPicture*>(Source)) {
+            Assign(picture->Graphic());
             return;
+        } else {
+            ClearFrames();
+            try {
+                MakeFrame(this, [Source](TVsGIFFrame& f) { f.Assign(Source); });
+            } catch (const rtl::EConvertError&) {
+                vcl::TGraphic::Assign(Source);
+                return;
+            }
         }
-    }
-    Changed(this);
+        Changed(this);
+    });
 }
 
 void TVsGIFImage::AssignTo(rtl::TPersistent* Dest) const {
-    vcl::TBitmap* bitmap = const_cast<TVsGIFImage*>(this)->GetBitmap();
-    if (auto* target = dynamic_cast<vcl::TBitmap*>(Dest)) {
-        target->Assign(bitmap);
-        return;
-    }
-    try {
-        Dest->Assign(bitmap);
-    } catch (const rtl::EConvertError&) {
-        vcl::TGraphic::AssignTo(Dest);
-    }
+    auto* self = const_cast<TVsGIFImage*>(this);
+    GIFOperation(FLife, true, [&] {
+        vcl::TBitmap* bitmap = self->GetBitmap();
+        if (auto* target = dynamic_cast<vcl::TBitmap*>(Dest)) {
+            target->Assign(bitmap);
+            return;
+        }
+        try {
+            Dest->Assign(bitmap);
+        } catch (const rtl::EConvertError&) {
+            vcl::TGraphic::AssignTo(Dest);
+        }
+    });
 }
 
 void TVsGIFImage::Warning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Msg) {

@@ -84,6 +84,23 @@ public:
     void LoadFromStream(rtl::TStream& Stream) override;
 };
 
+class TVsGIFImage;
+
+// Drawing suspended for a scope: Resume resumes it, or the scope's end does while the picture lives.
+class TVsGIFDrawSuspension {
+public:
+    explicit TVsGIFDrawSuspension(TVsGIFImage& Image);
+    ~TVsGIFDrawSuspension();
+    TVsGIFDrawSuspension(const TVsGIFDrawSuspension&) = delete;
+    TVsGIFDrawSuspension& operator=(const TVsGIFDrawSuspension&) = delete;
+    void Resume();
+
+private:
+    TVsGIFImage& FImage;
+    TVsGIFLife FLife;
+    bool FResumed = false;
+};
+
 class TVsGIFImage : public vcl::TGraphic {
     VCL_GRAPHIC_CLASS(TVsGIFImage)
     friend class TVsGIFFrame;
@@ -127,7 +144,9 @@ public:
     [[nodiscard]] auto KeepEncodingBits(int Bits) {
         const int outer = FEncodingBits;
         FEncodingBits = Bits;
-        return rtl::ScopeExit([this, outer] { FEncodingBits = outer; });
+        return rtl::ScopeExit([this, outer, life = FLife] {
+            if (life->Alive) FEncodingBits = outer;
+        });
     }
 
     int BackgroundColorIndex() const noexcept { return FHeader.BackgroundColorIndex(); }
@@ -208,15 +227,21 @@ public:
     // True only for the very same object.
     bool Equals(vcl::TGraphic* Graphic) override { return Graphic == this; }
 
-    // The picture's life, which its composition and its running operations hold.
+    // The picture's life, which its composition and its running operations hold (uVsGIFLiveness.h).
     const TVsGIFLife& Life() const noexcept { return FLife; }
     // A change of what the frames show, made through the library.
     void NoteEdit() noexcept { ++FLife->Edits; }
+    // Something of the decoded data freed or replaced (frames, indices, colour maps, extensions, the
+    // frames' order), or of what is built from it for drawing.
+    void NoteFreed() noexcept { ++FLife->Freed; }
+    void NoteCachesFreed() noexcept { ++FLife->CachesFreed; }
 
     // Calls OnWarning when it is set; without it, only gsError raises (EVsGIFException with Msg).
     virtual void Warning(const void* Sender, TVsGIFSeverity Severity, const std::wstring& Msg);
-    using vcl::TGraphic::Changed;
-    using vcl::TGraphic::Progress;
+    // The change and progress events, each followed by the check of a running operation (uVsGIFLiveness.h).
+    void Changed(rtl::TPersistent* Sender) override;
+    void Progress(rtl::TPersistent* Sender, vcl::TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                  const RECT& R, const std::wstring& Msg);
 
     TVsGIFWarningEvent OnWarning;
 
@@ -239,6 +264,8 @@ private:
     // The steps that compose frame aIndex (see the source).
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);
+    vcl::TBitmap* MakeBitmap();
+    void Save(rtl::TStream& Stream);
 
     TVsGIFLife FLife = std::make_shared<TVsGIFLiveness>();
     bool FAnimate = GIFDefaultAnimate;
@@ -254,11 +281,14 @@ private:
     std::unique_ptr<vcl::TBitmap> FBitmap;
     int FAnimationSpeed = GIFDefaultAnimationSpeed;
     vcl::TColor FDrawBackgroundColor = vcl::clNone;
-    std::unique_ptr<TVsGIFCustomRenderer> FRenderer;
+    std::shared_ptr<TVsGIFCustomRenderer> FRenderer;
     TVsDitherMode FDitherMode = GIFDefaultDitherMode;
     int FDrawSuspendCount = 0;
     bool FSuspendedAnimation = false;
     int FEncodingBits = -1;
+    // A frame of the picture is being freed: drawing stops (the renderer may show it), the frame
+    // leaves the list, and running operations see it gone.
+    void FrameFreed(TVsGIFFrame* Frame) noexcept;
     // The bytes of indices the frames hold together, and what they may hold (see GIFPixelsPerFileByte).
     void TakePixels(uint64_t Bytes);
     void GivePixels(uint64_t Bytes) noexcept { FPixelBytes -= std::min(Bytes, FPixelBytes); }

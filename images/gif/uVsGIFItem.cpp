@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFLiveness.h"
 #include "platform/rtl/Format.h"
 
 void GIFWarning(TVsGIFImage* Image, const void* Sender, TVsGIFSeverity Severity, std::wstring_view Message) {
     if (Image) {
-        Image->Warning(Sender, Severity, std::wstring(Message));
+        GIFCallOut(Image->Life(), [&] { Image->Warning(Sender, Severity, std::wstring(Message)); });
     } else if (Severity == gsError) {
         RaiseGIFError(Message);
     }

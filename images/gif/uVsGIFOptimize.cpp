@@ -8,6 +8,7 @@
 
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/gif/uVsGIFLiveness.h"
 
 namespace {
 
@@ -204,12 +205,12 @@ void TVsGIFColorMapOptimizer::ApplyColorMap() {
 }
 
 void TVsGIFColorMapOptimizer::Optimize() {
-    FImage->SuspendDraw();
+    GIFOperation(FImage->Life(), false, [&] { Run(); });
+}
+
+void TVsGIFColorMapOptimizer::Run() {
+    TVsGIFDrawSuspension suspension(*FImage);
     FImage->StopDraw();
-    struct Resume {
-        TVsGIFImage* image;
-        ~Resume() { image->ResumeDraw(); }
-    } resume{FImage};
     ProcessImages();
     for (const auto& h : FHistogramList) h->Prune();
     FHistogram.clear();
@@ -229,8 +230,10 @@ void TVsGIFColorMapOptimizer::Optimize() {
 // TVsGIFImage
 
 void TVsGIFImage::OptimizeColorMap() {
-    TVsGIFColorMapOptimizer(this).Optimize();
-    Changed(this);
+    GIFOperation(FLife, false, [&] {
+        TVsGIFColorMapOptimizer(this).Optimize();
+        Changed(this);
+    });
 }
 
 namespace {
@@ -414,24 +417,28 @@ private:
 
 void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
     if (Empty()) return;
-    SuspendDraw();
-    StopDraw();
-    auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
-    Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
-    try {
-        FrameSteps steps(*this);
-        if (has(ooColorMap)) steps.ColorMaps();
-        if (has(ooCleanup)) steps.CleanupSettings();
-        if (has(ooMerge)) steps.Merge();
-        if (has(ooCleanup)) steps.CleanupBlocks();
-        if (has(ooCrop)) steps.Crop();
-        if (has(ooCleanup)) steps.CleanupControls();
-    } catch (...) {
-        Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
-        ResumeDraw();
-        throw;
-    }
-    Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
-    ResumeDraw();
-    Changed(this);
+    GIFOperation(FLife, false, [&] {
+        TVsGIFDrawSuspension suspension(*this);
+        StopDraw();
+        auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
+        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
+        try {
+            FrameSteps steps(*this);
+            if (has(ooColorMap)) steps.ColorMaps();
+            if (has(ooCleanup)) steps.CleanupSettings();
+            if (has(ooMerge)) steps.Merge();
+            if (has(ooCleanup)) steps.CleanupBlocks();
+            if (has(ooCrop)) steps.Crop();
+            if (has(ooCleanup)) steps.CleanupControls();
+        } catch (const EVsGIFOperationEnded&) {
+            throw;
+        } catch (...) {
+            Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
+            suspension.Resume();
+            throw;
+        }
+        Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
+        suspension.Resume();
+        Changed(this);
+    });
 }

@@ -58,6 +58,8 @@ public:
     void Optimize();
 
 protected:
+    // The steps of Optimize, run as one operation of the picture.
+    void Run();
     void ProcessImages();
     // Entries of one colour become one, with the sum of their counts.
     void MergeColors();

@@ -116,6 +116,7 @@ void GIFCopyRect(const TVsGIFPixels& To, const TVsGIFPixels& From, RECT Rect) no
 
 void TVsGIFSavedRect::Save(const TVsGIFPixels& Pixels, const RECT& Rect) {
     FRect = Cut(Rect, Pixels);
+    if (FRect.left == FRect.right) FRect.bottom = FRect.top;
     const size_t width = size_t(FRect.right - FRect.left);
     GIFAllocate([&] { FPixels.resize(width * size_t(FRect.bottom - FRect.top)); });
     for (LONG y = FRect.top; y < FRect.bottom; ++y)
@@ -136,26 +137,39 @@ void TVsGIFSavedRect::Clear() noexcept {
     FRect = {};
 }
 
-const TVsGIFPixels& TVsGIFComposition::ComposeTo(const TVsGIFFrameList& Frames, int Index, int Width, int Height,
-                                                 uint32_t Edits) {
-    if (Width != FPixels.Width || Height != FPixels.Height) {
-        Clear();
-        GIFCheckScreen(Width, Height);
-        // Left as it comes: starting over clears it.
-        FBits = GIFAllocate([&] { return std::unique_ptr<uint32_t[]>(new uint32_t[std::max<size_t>(size_t(Width) * size_t(Height), 1)]); });
-        FPixels = {FBits.get(), Width, Width, Height};
-    } else if (Edits != FEdits || FIndex < 0 || Index < FIndex) {
-        FIndex = -1;
-    }
+void TVsGIFComposition::ComposeInto(const TVsGIFFrameList& Frames, int Index, const TVsGIFPixels& Target,
+                                    uint32_t Edits) {
+    const bool continued = FBits && Target.Width == FPixels.Width && Target.Height == FPixels.Height &&
+                           Edits == FEdits && FIndex >= 0 && Index >= FIndex;
     FEdits = Edits;
     try {
-        if (FIndex < 0) StartOver(Frames, Index);
-        while (FIndex < Index) Step(Frames);
+        if (!continued && !FKeep) {
+            // A picture asked for one frame composes it where it is wanted; asked again, it keeps its
+            // screen from then on.
+            Clear();
+            FKeep = true;
+            TVsGIFSavedRect saved;
+            for (int at = StartOver(Frames, Index, Target); at < Index;) Step(Frames, at++, Target, saved);
+            return;
+        }
+        if (!FBits || Target.Width != FPixels.Width || Target.Height != FPixels.Height) {
+            Clear();
+            GIFCheckScreen(Target.Width, Target.Height);
+            FBits = GIFAllocate([&] {
+                return std::unique_ptr<uint32_t[]>(new uint32_t[std::max<size_t>(size_t(Target.Width) * size_t(Target.Height), 1)]);
+            });
+            FPixels = {FBits.get(), Target.Width, Target.Width, Target.Height};
+        }
+        if (!continued) {
+            FSaved.Clear();
+            FIndex = StartOver(Frames, Index, FPixels);
+        }
+        while (FIndex < Index) Step(Frames, FIndex++, FPixels, FSaved);
     } catch (...) {
         FIndex = -1;
         throw;
     }
-    return FPixels;
+    GIFCopyRect(Target, FPixels, FPixels.Bounds());
 }
 
 void TVsGIFComposition::Clear() noexcept {
@@ -165,34 +179,36 @@ void TVsGIFComposition::Clear() noexcept {
     FIndex = -1;
 }
 
-void TVsGIFComposition::StartOver(const TVsGIFFrameList& Frames, int Index) {
+int TVsGIFComposition::StartOver(const TVsGIFFrameList& Frames, int Index, const TVsGIFPixels& Screen) {
     // Back to the latest frame before which nothing shows: the first, one after a frame that clears
-    // the whole screen, or an opaque one over the whole screen that does not restore what it covered.
-    int start = Index;
-    for (; start > 0; --start) {
+    // the whole screen, or an opaque one over the whole screen that does not restore what it covered
+    // (which also needs no clear screen to be drawn on).
+    for (int start = Index; start > 0; --start) {
         const TVsGIFFrame& frame = *Frames.Frames(start);
         if (!frame.Empty() && !frame.Transparent() && DisposalOf(frame) != dmPrevious &&
-            CoversScreen(frame, FPixels.Width, FPixels.Height))
-            break;
+            CoversScreen(frame, Screen.Width, Screen.Height))
+            return start - 1;
         const TVsGIFFrame& before = *Frames.Frames(start - 1);
-        if (DisposalOf(before) == dmBackground && CoversScreen(before, FPixels.Width, FPixels.Height)) break;
+        if (DisposalOf(before) == dmBackground && CoversScreen(before, Screen.Width, Screen.Height)) {
+            GIFFillRect(Screen, Screen.Bounds(), 0);
+            return start - 1;
+        }
     }
-    std::fill_n(FBits.get(), size_t(FPixels.Width) * size_t(FPixels.Height), 0u);
-    FSaved.Clear();
-    FIndex = start - 1;
+    GIFFillRect(Screen, Screen.Bounds(), 0);
+    return -1;
 }
 
-void TVsGIFComposition::Step(const TVsGIFFrameList& Frames) {
-    if (FIndex >= 0) {
-        const TVsGIFFrame& shown = *Frames.Frames(FIndex);
+void TVsGIFComposition::Step(const TVsGIFFrameList& Frames, int Shown, const TVsGIFPixels& Screen,
+                             TVsGIFSavedRect& Saved) {
+    if (Shown >= 0) {
+        const TVsGIFFrame& shown = *Frames.Frames(Shown);
         switch (DisposalOf(shown)) {
-            case dmBackground: GIFFillRect(FPixels, GIFFrameRect(FPixels, shown), 0); break;
-            case dmPrevious: FSaved.Restore(FPixels); break;
+            case dmBackground: GIFFillRect(Screen, GIFFrameRect(Screen, shown), 0); break;
+            case dmPrevious: Saved.Restore(Screen); break;
             default: break;
         }
     }
-    const TVsGIFFrame& next = *Frames.Frames(FIndex + 1);
-    if (DisposalOf(next) == dmPrevious) FSaved.Save(FPixels, GIFFrameRect(FPixels, next));
-    GIFDrawFrame(FPixels, next);
-    ++FIndex;
+    const TVsGIFFrame& next = *Frames.Frames(Shown + 1);
+    if (DisposalOf(next) == dmPrevious) Saved.Save(Screen, GIFFrameRect(Screen, next));
+    GIFDrawFrame(Screen, next);
 }

@@ -60,23 +60,26 @@ private:
 
 // The logical screen of a picture after a frame, kept between calls: asking for the frame after the
 // last one composed draws that one frame; any other starts again from the latest frame that hides
-// everything before it. Held in process memory of the screen's size.
+// everything before it. A picture asked for a frame once composes it straight into the target; from
+// its second call on it keeps its screen, in process memory of the screen's size, and copies it.
 class TVsGIFComposition {
 public:
-    // The screen after frame Index of Frames, on a screen of Width x Height, with Edits the picture's
+    // The screen after frame Index of Frames into Target (the screen's size), with Edits the picture's
     // count of changes (a composition of other contents is not continued).
-    const TVsGIFPixels& ComposeTo(const TVsGIFFrameList& Frames, int Index, int Width, int Height, uint32_t Edits);
+    void ComposeInto(const TVsGIFFrameList& Frames, int Index, const TVsGIFPixels& Target, uint32_t Edits);
     // Frees the pixels.
     void Clear() noexcept;
 
 private:
-    void StartOver(const TVsGIFFrameList& Frames, int Index);
-    // From the screen after frame FIndex to the screen after the next one.
-    void Step(const TVsGIFFrameList& Frames);
+    // Screen prepared for drawing the frames after the one given (-1: all of them).
+    static int StartOver(const TVsGIFFrameList& Frames, int Index, const TVsGIFPixels& Screen);
+    // From the screen after frame Shown to the screen after the next one.
+    static void Step(const TVsGIFFrameList& Frames, int Shown, const TVsGIFPixels& Screen, TVsGIFSavedRect& Saved);
 
     std::unique_ptr<uint32_t[]> FBits;
     TVsGIFPixels FPixels;
     TVsGIFSavedRect FSaved;
     int FIndex = -1;
     uint32_t FEdits = 0;
+    bool FKeep = false;
 };

@@ -135,7 +135,7 @@ void DrawBlended(HDC dc, const TVsStretch& stretch, const TVsPngImage& png) {
     const RECT visible = stretch.Visible(dc);
     if (IsRectEmpty(&visible)) return;
     const int W = visible.right - visible.left, H = visible.bottom - visible.top;
-    if (!(TVsSize(uint32_t(W)) * uint32_t(H) * 4).Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
+    if (!VsBitmap32Fits(uint32_t(W), uint32_t(H))) RaisePngOutOfResources();
     std::vector<uint32_t> columns;
     if (stretch.Scaled()) {
         VsAllocate([&] { columns.resize(size_t(W)); }, RaisePngOutOfResources);

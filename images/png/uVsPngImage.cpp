@@ -8,6 +8,7 @@
 
 #include "images/png/uVsPngDrawing.h"
 #include "images/png/uVsPngPixelAccess.h"
+#include "images/uVsImageLimits.h"
 #include "platform/rtl/Palette.h"
 #include "platform/vcl/ResourceStream.h"
 
@@ -241,11 +242,15 @@ void TVsPngImage::AssignToPng(TVsPngImage& Dest) const {
     std::memcpy(Dest.GammaTable, GammaTable, sizeof GammaTable);
     std::memcpy(Dest.InverseGamma, InverseGamma, sizeof InverseGamma);
     try {
-        for (uint32_t i = 0; i < fChunkList.Count(); ++i) {
-            const TChunk* source = fChunkList.Item(i);
-            TChunk* copy = Dest.fChunkList.AppendChunk(source->CreateSameClass(Dest));
-            copy->Assign(*source);
-        }
+        VsAllocate(
+            [&] {
+                for (uint32_t i = 0; i < fChunkList.Count(); ++i) {
+                    const TChunk* source = fChunkList.Item(i);
+                    TChunk* copy = Dest.fChunkList.AppendChunk(source->CreateSameClass(Dest));
+                    copy->Assign(*source);
+                }
+            },
+            RaisePngOutOfResources);
     } catch (...) {
         Dest.ClearChunks();
         throw;
@@ -387,7 +392,7 @@ void TVsPngImage::Resize(int32_t CX, int32_t CY) {
     // Beyond 65535 the picture could be written but never read back.
     if (CX < 1 || CY < 1 || CX > 65535 || CY > 65535) RaiseError<EVsPngResizeInvalid>(EPngResizeInvalidText);
     TChunkIHDR& h = Header();
-    SavedImage old(h);
+    SavedImage old = VsAllocate([&] { return SavedImage(h); }, RaisePngOutOfResources);
     h.SetWidth(static_cast<uint32_t>(CX));
     h.SetHeight(static_cast<uint32_t>(CY));
     try {
@@ -422,7 +427,7 @@ void TVsPngImage::WidenGreyToEightBits() {
     TChunkIHDR& h = Header();
     const uint16_t bits = h.BitCount();
     if (bits >= 8) return;
-    SavedImage old(h);
+    SavedImage old = VsAllocate([&] { return SavedImage(h); }, RaisePngOutOfResources);
     const uint8_t oldDepth = h.BitDepth();
     h.SetBitDepth(8);
     try {
@@ -448,7 +453,7 @@ void TVsPngImage::CreateAlpha() {
     switch (h.ColorType()) {
         case COLOR_GRAYSCALE:
         case COLOR_RGB: {
-            h.ImageAlpha.assign(size_t(h.Width()) * h.Height(), 255);
+            VsAllocate([&] { h.ImageAlpha.assign(size_t(h.Width()) * h.Height(), 255); }, RaisePngOutOfResources);
             // An alpha image may not keep a transparency chunk; its colour becomes alpha 0.
             if (TChunktRNS* trns = fChunkList.FindChunk<TChunktRNS>()) {
                 ClearAlphaWhereKeyed(*trns);

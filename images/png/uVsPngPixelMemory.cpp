@@ -97,7 +97,7 @@ void TChunkIHDR::PrepareImageData() {
     const TVsSize imageBytes = rowBytes * IHDRData.Height;
     const TVsSize pixels = TVsSize(IHDRData.Width) * IHDRData.Height;
     const TVsSize allPlanes = imageBytes + (alpha ? pixels : 0) + (extra ? imageBytes : 0);
-    if (!pixels.Fits(VsImageLimits.Pixels) || !allPlanes.Fits(VsImageLimits.PictureBytes)) RaisePngOutOfResources();
+    if (!VsPictureFits(pixels, allPlanes)) RaisePngOutOfResources();
     BytesPerRow = static_cast<int32_t>(rowBytes.Value());
     // Zeroed by the allocator: large blocks come zeroed from the system and are not touched here.
     pixels_.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(imageBytes.Value()), 1), 1)));

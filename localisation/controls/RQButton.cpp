@@ -7,6 +7,7 @@
 
 #include "localisation/drawing/uRQGradient.h"
 #include "localisation/drawing/uRQUxTheme.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 
@@ -131,6 +132,7 @@ void TRQButton::Dispatch(vcl::TMessage& Message) {
         {WM_SYSCOLORCHANGE, &TRQButton::CMSysColorChange},
         {WM_SIZE, &TRQButton::WMSize},
         {WM_THEMECHANGED, &TRQButton::WMThemeChanged},
+        {WM_DESTROY, &TRQButton::WMDestroy},
     };
     if (!vcl::DispatchMap(map, this, Message)) TRQPictureButton::Dispatch(Message);
 }
@@ -191,6 +193,12 @@ void TRQButton::WMSize(vcl::TMessage& Message) {
     if (!IsDestroying()) ClearAllPictures();
 }
 
+void TRQButton::WMDestroy(vcl::TMessage& Message) {
+    // The theme data is the window's: it goes with it, while the theme library is surely still there.
+    CloseTheme();
+    TRQPictureButton::Dispatch(Message);
+}
+
 void TRQButton::WMThemeChanged(vcl::TMessage& Message) {
     if (ux::ThemesInUse()) UpdateTheme();
     TRQPictureButton::Dispatch(Message);
@@ -226,6 +234,7 @@ HRGN TRQButton::GetPictureRegion(const TRQPictureState& aState) {
     RECT r = ClientRect();
     HRGN region = nullptr;
     const int id = kThemeStateIds[theButtonType][GetThemeState(aState)];
+    vcl::TControlCanvas::TMeasureScope measure(Canvas());
     if (FAILED(ux::GetThemeBackgroundRegion(theTheme, Canvas().Handle(), kThemePart, id, &r, &region)))
         return nullptr;
     return region;
@@ -468,15 +477,9 @@ void TRQButton::GlyphChanged(rtl::TPersistent*) {
 }
 
 void TRQButton::CellsChanged() {
-    const bool saved = theCanCalcNumGlyph;
+    rtl::ScopeExit restore([this, saved = theCanCalcNumGlyph] { theCanCalcNumGlyph = saved; });
     theCanCalcNumGlyph = false;
-    try {
-        GlyphChanged(nullptr);
-    } catch (...) {
-        theCanCalcNumGlyph = saved;
-        throw;
-    }
-    theCanCalcNumGlyph = saved;
+    GlyphChanged(nullptr);
 }
 
 void TRQButton::DrawStrip(vcl::TBitmap& aImage, int aX) {

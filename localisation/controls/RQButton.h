@@ -113,6 +113,7 @@ private:
     void CMSysColorChange(vcl::TMessage& Message);
     void WMSize(vcl::TMessage& Message);
     void WMThemeChanged(vcl::TMessage& Message);
+    void WMDestroy(vcl::TMessage& Message);
 
     std::unique_ptr<vcl::TPicture> theGlyph;
     TButtonLayout theLayout = blGlyphTop;

@@ -14,9 +14,9 @@ constinit rtl::TDelayedLibrary shell(L"shell32.dll");
 
 class TSystemShell final : public IRQShellOpener {
 public:
-    void OpenDocument(const std::wstring& aTarget) override {
+    void OpenDocument(HWND aOwner, const std::wstring& aTarget) override {
         if (const auto open = shell.Proc<decltype(&::ShellExecuteW)>("ShellExecuteW"))
-            open(nullptr, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            open(aOwner, nullptr, aTarget.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 };
 
@@ -79,7 +79,9 @@ void TRQLinkButton::Click() {
         vcl::TCustomControl::Click();
         return;
     }
-    theShell->OpenDocument(LinkTarget());
+    // The shell's messages belong to the link's own top-level window, which a modal loop keeps enabled.
+    const std::wstring target = LinkTarget();
+    theShell->OpenDocument(HandleAllocated() ? GetAncestor(Handle(), GA_ROOT) : nullptr, target);
 }
 
 // Setters -------------------------------------------------------------------------------------------------
@@ -117,9 +119,9 @@ void TRQLinkButton::SetAutoSize(bool Value) {
 
 bool TRQLinkButton::GetContentExtents(int& aWidth, int& aHeight) {
     if (IsLoading() || !Parent()) return false;
-    vcl::TCanvas& c = Canvas();
-    c.Font() = Font();
-    const SIZE s = c.TextExtent(Caption());
+    vcl::TControlCanvas::TMeasureScope measure(Canvas());
+    Canvas().Font() = Font();
+    const SIZE s = Canvas().TextExtent(Caption());
     aWidth = s.cx + 2 * fMargin;
     aHeight = s.cy + 2 * fMargin;
     return true;
@@ -146,7 +148,7 @@ void TRQLinkButton::Paint() {
     c.Font() = Font();
     c.Brush().Style = vcl::bsSolid;
     c.Brush().Color = Color();
-    if ((MouseBtnDown && MouseIn) || SpaceDown) c.Font().Color = fPressedColor;
+    if ((Press().ByMouse() && Press().Inside()) || Press().ByKey()) c.Font().Color = fPressedColor;
     const SIZE s = c.TextExtent(Caption());
     const int x = fAlignment == vcl::taLeftJustify    ? fMargin
                   : fAlignment == vcl::taRightJustify ? Width() - s.cx - fMargin
@@ -172,10 +174,14 @@ void TRQLinkButton::CNCtlColorStatic(vcl::TMessage& Message) {
 // Pointer -------------------------------------------------------------------------------------------------
 
 void TRQLinkButton::WMSetCursor(vcl::TMessage& Message) {
+    // Only for the pointer over this window's client area: over a border, or for a child, the cursor is
+    // someone else's to set.
     POINT p;
     GetCursorPos(&p);
     p = ScreenToClient(p);
-    if (OnText(p.x, p.y)) {
+    const bool mine = HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == Handle() &&
+                      LOWORD(Message.LParam) == HTCLIENT;
+    if (mine && OnText(p.x, p.y)) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         Message.Result = 1;
         return;
@@ -185,9 +191,8 @@ void TRQLinkButton::WMSetCursor(vcl::TMessage& Message) {
 
 // The control's own handling replaces the platform's, so the mouse events are not raised.
 void TRQLinkButton::MouseDown(vcl::TMouseButton, vcl::TShiftState, int X, int Y) {
-    if (MouseBtnDown || SpaceDown || !OnText(X, Y)) return;
-    MouseBtnDown = true;
-    MouseIn = true;
+    if (Press().Active() || !OnText(X, Y)) return;
+    Press().Begin(vcl::TPress::pkMouse);
     if (Focused())
         Invalidate();
     else
@@ -196,17 +201,12 @@ void TRQLinkButton::MouseDown(vcl::TMouseButton, vcl::TShiftState, int X, int Y)
 }
 
 void TRQLinkButton::MouseMove(vcl::TShiftState, int X, int Y) {
-    if (!MouseBtnDown || SpaceDown) return;
-    const bool in = OnText(X, Y);
-    if (in == MouseIn) return;
-    MouseIn = in;
-    Invalidate();
+    if (Press().ByMouse() && Press().SetInside(OnText(X, Y))) Invalidate();
 }
 
 void TRQLinkButton::MouseUp(vcl::TMouseButton, vcl::TShiftState, int X, int Y) {
-    if (!MouseBtnDown || SpaceDown) return;
     // The press ends before the capture goes, so losing the capture here cancels nothing.
-    MouseBtnDown = false;
+    if (!Press().Release(vcl::TPress::pkMouse)) return;
     SetMouseCapture(false);
     Invalidate();
     if (OnText(X, Y)) Click();
@@ -215,8 +215,8 @@ void TRQLinkButton::MouseUp(vcl::TMouseButton, vcl::TShiftState, int X, int Y) {
 void TRQLinkButton::WMCaptureChanged(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
     // A press whose capture another window took ends without a click.
-    if (MouseBtnDown && HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) != Handle()) {
-        MouseBtnDown = false;
+    if (Press().ByMouse() && HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) != Handle()) {
+        Press().Cancel();
         Invalidate();
     }
 }
@@ -224,24 +224,22 @@ void TRQLinkButton::WMCaptureChanged(vcl::TMessage& Message) {
 // Keys and focus ------------------------------------------------------------------------------------------
 
 void TRQLinkButton::KeyDown(WORD& Key, vcl::TShiftState) {
-    if (MouseBtnDown) return;
+    if (Press().ByMouse()) return;
     if (Key == VK_RETURN) {
-        SpaceDown = false;
+        Press().Cancel();
         Invalidate();
         Click();
     } else if (Key == VK_SPACE) {
-        if (SpaceDown) return;
-        SpaceDown = true;
-        Invalidate();
+        if (Press().Begin(vcl::TPress::pkKey)) Invalidate();
     } else {
-        SpaceDown = false;
+        // A pending Space press ends without a click.
+        Press().Cancel();
         Invalidate();
     }
 }
 
 void TRQLinkButton::KeyUp(WORD& Key, vcl::TShiftState) {
-    if (!SpaceDown || MouseBtnDown) return;
-    SpaceDown = false;
+    if (!Press().Release(vcl::TPress::pkKey)) return;
     Invalidate();
     if (Key == VK_SPACE) Click();
 }
@@ -253,8 +251,7 @@ void TRQLinkButton::WMSetFocus(vcl::TMessage& Message) {
 
 void TRQLinkButton::WMKillFocus(vcl::TMessage& Message) {
     vcl::TCustomControl::Dispatch(Message);
-    MouseBtnDown = false;
-    SpaceDown = false;
+    Press().Cancel();
     SetMouseCapture(false);
     Invalidate();
 }

@@ -11,17 +11,18 @@
 
 enum TRQLinkType : uint8_t { ltHTML, ltEMAIL, ltFILE, ltOTHER, ltStandard };
 
-// Opens a document through the shell. The control hands over only the document: no arguments, no
-// working folder.
+// Opens a document through the shell. The control hands over only the document (no arguments, no
+// working folder) and the window that owns whatever the shell shows meanwhile.
 class IRQShellOpener {
 public:
-    virtual void OpenDocument(const std::wstring& aTarget) = 0;
+    virtual void OpenDocument(HWND aOwner, const std::wstring& aTarget) = 0;
 
 protected:
     ~IRQShellOpener() = default;
 };
 
-// The shell's own: ShellExecuteW with the default verb, shown normally; its answer is not examined.
+// The shell's own: ShellExecuteW with the default verb, shown normally, owned by the given window; its
+// answer is not examined.
 IRQShellOpener& RQSystemShell() noexcept;
 
 class TRQLinkButton : public vcl::TCustomControl {
@@ -87,9 +88,8 @@ private:
     TRQLinkType fLinkType = ltStandard;
     vcl::TColor fPressedColor = vcl::clRed;
     int fMargin = 2;
-    bool MouseBtnDown = false;
-    bool SpaceDown = false;
-    bool MouseIn = false;
+    // A press on the text by a mouse button or Space, with whether the pointer is still over the text,
+    // is the platform's press state (Press()).
     RECT fTextRect{};
     bool theAutoSize = false;
     IRQShellOpener* theShell;

@@ -8,7 +8,9 @@
 #include "platform/vcl/StdCtrls.h"
 
 TRQPictureButton::TRQPictureButton(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner) {
-    ControlStyle = (ControlStyle | vcl::csReplicatable) & ~(vcl::csCaptureMouse | vcl::csDoubleClicks);
+    // Presses are the button's own (mouse and Space, through the platform's press state): no capture, no
+    // double clicks and no click on release from the platform.
+    ControlStyle = (ControlStyle | vcl::csReplicatable) & ~(vcl::csCaptureMouse | vcl::csDoubleClicks | vcl::csClickEvents);
     SetBounds(Left(), Top(), 105, 105);
     for (auto& picture : FPictures) {
         picture = std::make_unique<vcl::TPicture>();
@@ -53,8 +55,8 @@ void TRQPictureButton::SetPictures(bool aDown, bool aPressed, bool aHover, bool 
 
 TRQPictureState TRQPictureButton::GetPictureState() {
     TRQPictureState s;
-    s.aDown = FDown || (FMouseDown && FMouseIn) || FSpaceDown;
-    s.aPressed = FMouseDown || FSpaceDown;
+    s.aDown = FDown || (Press().ByMouse() && FMouseIn) || Press().ByKey();
+    s.aPressed = Press().Active();
     s.aHovered = FMouseIn;
     s.aFocused = Focused();
     s.aActive = fActive;
@@ -295,8 +297,7 @@ void TRQPictureButton::TrackLeave(DWORD aFlags) {
 void TRQPictureButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseDown(Button, Shift, X, Y);
-    if (!alive || Button != vcl::mbLeft || Shift != vcl::ssLeft || FMouseDown || FSpaceDown) return;
-    FMouseDown = true;
+    if (!alive || Button != vcl::mbLeft || Shift != vcl::ssLeft || !Press().Begin(vcl::TPress::pkMouse)) return;
     SetMouseCapture(true);
     if (TabStop() && !Focused()) SetFocus();
     Refresh();
@@ -305,7 +306,7 @@ void TRQPictureButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shif
 void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseMove(Shift, X, Y);
-    if (!alive || FSpaceDown) return;
+    if (!alive || Press().ByKey()) return;
     const bool inside = PointInside(X, Y);
     if (inside != FMouseIn) {
         FMouseIn = inside;
@@ -322,9 +323,8 @@ void TRQPictureButton::MouseMove(vcl::TShiftState Shift, int X, int Y) {
 void TRQPictureButton::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     vcl::TLiveGuard alive(this);
     vcl::TCustomControl::MouseUp(Button, Shift, X, Y);
-    if (!alive || Button != vcl::mbLeft || !FMouseDown || FSpaceDown) return;
     // The press ends before the capture goes, so losing the capture here cancels nothing.
-    FMouseDown = false;
+    if (!alive || Button != vcl::mbLeft || !Press().Release(vcl::TPress::pkMouse)) return;
     SetMouseCapture(false);
     if (!PointInside(X, Y)) {
         Refresh();
@@ -355,11 +355,7 @@ void TRQPictureButton::WMCaptureChanged(vcl::TMessage& Message) {
 }
 
 void TRQPictureButton::CancelPress() {
-    if (!FMouseDown && !FSpaceDown) return;
-    FMouseDown = false;
-    FSpaceDown = false;
-    // The platform's own click on release must not follow either.
-    ControlState &= ~vcl::csClicked;
+    if (!Press().Cancel()) return;
     SetMouseCapture(false);
     Refresh();
 }
@@ -406,9 +402,9 @@ void TRQPictureButton::KeyToggle(bool aEnter) {
 void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
     vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyDown(Key, Shift);
-    if (!alive || FMouseDown) return;
+    if (!alive || Press().ByMouse()) return;
     if (Key == VK_RETURN) {
-        FSpaceDown = false;
+        Press().Cancel();
         SetMouseCapture(false);
         if (FDown && FGroupIndex == 0) {
             Click();
@@ -416,16 +412,15 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
         }
         KeyToggle(true);
     } else if (Key == VK_SPACE) {
-        if (FSpaceDown) return;
+        if (Press().ByKey()) return;
         if (FDown && !FAllowAllUp) {
             Click();
             return;
         }
         SetMouseCapture(true);
-        FSpaceDown = true;
+        Press().Begin(vcl::TPress::pkKey);
         Refresh();
-    } else if (FSpaceDown) {
-        FSpaceDown = false;
+    } else if (Press().Cancel()) {
         SetMouseCapture(false);
         Refresh();
     }
@@ -434,8 +429,7 @@ void TRQPictureButton::KeyDown(WORD& Key, vcl::TShiftState Shift) {
 void TRQPictureButton::KeyUp(WORD& Key, vcl::TShiftState Shift) {
     vcl::TLiveGuard alive(this);
     vcl::TCustomControl::KeyUp(Key, Shift);
-    if (!alive || FMouseDown || !FSpaceDown) return;
-    FSpaceDown = false;
+    if (!alive || !Press().Release(vcl::TPress::pkKey)) return;
     SetMouseCapture(false);
     if (Key == VK_SPACE)
         KeyToggle(false);

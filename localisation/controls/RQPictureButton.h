@@ -101,7 +101,7 @@ protected:
     RECT GetPictureRect();
     // False while a click must not count: before the window exists, and while the left button or
     // Space holds the button pressed (the press ends in a click of its own).
-    bool CanClickNow() const noexcept { return theCanClick && !FMouseDown && !FSpaceDown; }
+    bool CanClickNow() const noexcept { return theCanClick && !Press().Active(); }
     // Reselects the current picture and invalidates the window without erasing it.
     void Refresh();
 
@@ -143,10 +143,9 @@ private:
     bool FCenter = false;
     bool FProportional = false;
     bool FDown = false;
-    bool FMouseDown = false;
+    // The press by the left button or Space is the platform's press state (Press()).
     bool FMouseIn = false;
     bool FMouseTracking = false;
-    bool FSpaceDown = false;
     bool theCanClick = false;
     HRGN theCurrentRegion = nullptr;
     bool theUseWindowRegion = false;

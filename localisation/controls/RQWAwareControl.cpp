@@ -29,28 +29,28 @@ std::wstring TRQWAwareControl<Base>::Lookup(int32_t aId) const {
 
 template <class Base>
 void TRQWAwareControl<Base>::SetCaptionId(int32_t Value) {
-    theCaption.Id = Value;
+    fCaptionData.Id = Value;
     if (Value < 0) return;
-    if (std::wstring text = Lookup(Value); !text.empty()) this->SetCaption(text + theCaption.Suffix);
+    if (std::wstring text = Lookup(Value); !text.empty()) this->SetCaption(text + fCaptionData.Suffix);
 }
 
 template <class Base>
 void TRQWAwareControl<Base>::SetCaptionSuffix(const std::wstring& Value) {
-    theCaption.Suffix = Value;
+    fCaptionData.Suffix = Value;
     // Also for the id -1: a manager may have a word for it.
-    if (std::wstring text = Lookup(theCaption.Id); !text.empty()) this->SetCaption(text + Value);
+    if (std::wstring text = Lookup(fCaptionData.Id); !text.empty()) this->SetCaption(text + Value);
 }
 
 template <class Base>
 void TRQWAwareControl<Base>::SetHintId(int32_t Value) {
-    theHint.Id = Value;
+    fHintData.Id = Value;
     if (Value < 0) return;
     if (std::wstring text = Lookup(Value); !text.empty()) this->SetHint(text);
 }
 
 template <class Base>
 void TRQWAwareControl<Base>::SetHotNameId(int32_t Value) {
-    theHotName.Id = Value;
+    fHotNameData.Id = Value;
     if (Value < 0) return;
     if (std::wstring text = Lookup(Value); !text.empty()) SetHotName(text);
 }
@@ -64,9 +64,9 @@ void TRQWAwareControl<Base>::UpdateTexts() {
         font.Charset = manager->Charset();
         this->SetFont(font);
     }
-    SetCaptionId(theCaption.Id);
-    SetHintId(theHint.Id);
-    SetHotNameId(theHotName.Id);
+    SetCaptionId(fCaptionData.Id);
+    SetHintId(fHintData.Id);
+    SetHotNameId(fHotNameData.Id);
 }
 
 template <class Base>
@@ -88,7 +88,7 @@ void TRQWAwareControl<Base>::SetHotKey(TShortCut Value) {
 
 template <class Base>
 void TRQWAwareControl<Base>::SetHotName(const std::wstring& Value) {
-    theHotName.DefText = Value;
+    fHotNameData.DefText = Value;
     NotifyWindow(fWindow);
 }
 
@@ -115,6 +115,8 @@ void TRQWAwareControl<Base>::SetWindow(TRQWCustomLangPanel* Value) {
 
 template <class Base>
 void TRQWAwareControl<Base>::SetUserRights(const TRQWUserRights* Value) {
+    // No rights to copy leaves the control's own as they are.
+    if (!Value) return;
     fUserRights->SetVisibleRight(Value->VisibleRight());
     fUserRights->SetEnabledRight(Value->EnabledRight());
 }
@@ -260,14 +262,14 @@ template <class Base>
 void TRQWAwareControl<Base>::WMGetData(vcl::TMessage& Message) {
     switch (Message.Msg) {
         case WM_RQW_GETCAPTIONDATA:
-            theCaption.DefText = this->Caption();
-            Message.Result = reinterpret_cast<LRESULT>(&theCaption);
+            fCaptionData.DefText = this->Caption();
+            Message.Result = reinterpret_cast<LRESULT>(&fCaptionData);
             break;
         case WM_RQW_GETHINTDATA:
-            theHint.DefText = this->Hint();
-            Message.Result = reinterpret_cast<LRESULT>(&theHint);
+            fHintData.DefText = this->Hint();
+            Message.Result = reinterpret_cast<LRESULT>(&fHintData);
             break;
-        case WM_RQW_GETHOTNAMEDATA: Message.Result = reinterpret_cast<LRESULT>(&theHotName); break;
+        case WM_RQW_GETHOTNAMEDATA: Message.Result = reinterpret_cast<LRESULT>(&fHotNameData); break;
         case WM_RQW_GETWINDOW: Message.Result = reinterpret_cast<LRESULT>(fWindow); break;
         default: Message.Result = reinterpret_cast<LRESULT>(GetRQWMain()); break;
     }

@@ -43,14 +43,14 @@ public:
     explicit TRQWAwareControl(vcl::TComponent* AOwner);
     ~TRQWAwareControl() override;
 
-    virtual int32_t GetCaptionId() const { return theCaption.Id; }
+    virtual int32_t GetCaptionId() const { return fCaptionData.Id; }
     // Stores the id; a translation for it becomes the caption, with the suffix.
     virtual void SetCaptionId(int32_t Value);
-    virtual const std::wstring& GetCaptionSuffix() const { return theCaption.Suffix; }
+    virtual const std::wstring& GetCaptionSuffix() const { return fCaptionData.Suffix; }
     virtual void SetCaptionSuffix(const std::wstring& Value);
-    virtual int32_t GetHintId() const { return theHint.Id; }
+    virtual int32_t GetHintId() const { return fHintData.Id; }
     virtual void SetHintId(int32_t Value);
-    virtual int32_t GetHotNameId() const { return theHotName.Id; }
+    virtual int32_t GetHotNameId() const { return fHotNameData.Id; }
     virtual void SetHotNameId(int32_t Value);
     // The control's own manager, else its panel's.
     virtual TRQWLangManager* GetRQWMain() const;
@@ -60,7 +60,7 @@ public:
     bool AutoUpdateCharset = true;
     TShortCut HotKey() const noexcept { return fHotKey; }
     void SetHotKey(TShortCut Value);
-    const std::wstring& HotName() const noexcept { return theHotName.DefText; }
+    const std::wstring& HotName() const noexcept { return fHotNameData.DefText; }
     void SetHotName(const std::wstring& Value);
     bool IgnoreState = false;
     TRQWStates States() const noexcept { return fStates; }
@@ -118,9 +118,9 @@ private:
     TShortCut fHotKey = 0;
     std::unique_ptr<TRQWUserRights> fUserRights;
     TRQWHotKeyStyle fHotKeyStyle = hksAlwaysActive;
-    TRQWCaptionData theCaption;
-    TRQWCaptionData theHint;
-    TRQWCaptionData theHotName;
+    TRQWCaptionData fCaptionData;
+    TRQWCaptionData fHintData;
+    TRQWCaptionData fHotNameData;
 };
 
 // The windowed members: their hot keys count while they can take the focus (and, for

@@ -190,8 +190,8 @@ void TRQWCustomLangPanel::SetBorderStyle(TPanelBorderStyle Value) {
 }
 
 void TRQWCustomLangPanel::SetCtl3D(bool Value) {
-    if (Value == FCtl3D) return;
-    FCtl3D = Value;
+    if (Value == theCtl3D) return;
+    theCtl3D = Value;
     Perform(vcl::CM_CTL3DCHANGED);
 }
 
@@ -206,7 +206,7 @@ void TRQWCustomLangPanel::CreateParams(vcl::TCreateParams& Params) {
     if (FBorderStyle == vcl::bsSingle) {
         Params.Style |= WS_BORDER;
         // A 3-D single border is the client edge the system's controls of the new style know.
-        if (FCtl3D) {
+        if (theCtl3D) {
             Params.Style &= ~WS_BORDER;
             Params.ExStyle |= WS_EX_CLIENTEDGE;
         }

@@ -49,7 +49,7 @@ public:
     void SetFullRepaint(bool Value) noexcept { FFullRepaint = Value; }
     bool Locked() const noexcept { return FLocked; }
     void SetLocked(bool Value) noexcept { FLocked = Value; }
-    bool Ctl3D() const noexcept { return FCtl3D; }
+    bool Ctl3D() const noexcept { return theCtl3D; }
     void SetCtl3D(bool Value);
     bool DoubleBuffered = false;
 
@@ -118,7 +118,7 @@ private:
     TPanelBorderStyle FBorderStyle = vcl::bsNone;
     bool FFullRepaint = true;
     bool FLocked = false;
-    bool FCtl3D = true;
+    bool theCtl3D = true;
 };
 
 // The panel as forms place it.

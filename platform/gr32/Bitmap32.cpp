@@ -21,14 +21,12 @@ void TBitmap32::SetSize(int NewWidth, int NewHeight, bool ClearBuffer) {
         if (ClearBuffer && !bits_.empty()) __stosd(reinterpret_cast<unsigned long*>(bits_.data()), 0, bits_.size());
         return;
     }
-    const TVsSize pixels = TVsSize(uint32_t(NewWidth)) * uint32_t(NewHeight);
     auto outOfMemory = [&] {
         throw EBitmap32OutOfMemory(L"Not enough memory for a 32-bit bitmap of " + std::to_wstring(NewWidth) + L" x " +
                                    std::to_wstring(NewHeight) + L" pixels");
     };
-    if (!pixels.Fits(VsImageLimits.Pixels) || !(pixels * sizeof(TColor32)).Fits(VsImageLimits.PictureBytes))
-        outOfMemory();
-    bits_ = VsAllocate([&] { return std::vector<TColor32>(size_t(pixels.Value()), 0); }, outOfMemory);
+    if (!VsBitmap32Fits(uint32_t(NewWidth), uint32_t(NewHeight))) outOfMemory();
+    bits_ = VsAllocate([&] { return std::vector<TColor32>(size_t(NewWidth) * size_t(NewHeight), 0); }, outOfMemory);
     width_ = NewWidth;
     height_ = NewHeight;
 }

@@ -26,4 +26,22 @@ TPaintDC::~TPaintDC() {
 TMemoryDC::TMemoryDC(HGDIOBJ Bitmap, HDC Compatible)
     : dc_(Checked(CreateCompatibleDC(Compatible))), select_(dc_.Get(), Bitmap) {}
 
+namespace {
+rtl::UniqueDc measureDc, sourceDc;
+
+HDC Shared(rtl::UniqueDc& dc) {
+    if (!dc) dc.Reset(CreateCompatibleDC(nullptr));
+    return Checked(dc.Get());
+}
+}  // namespace
+
+HDC SharedMeasureDC() { return Shared(measureDc); }
+
+HDC SharedSourceDC() { return Shared(sourceDc); }
+
+void FreeSharedDCs() noexcept {
+    measureDc.Reset();
+    sourceDc.Reset();
+}
+
 }  // namespace vcl

@@ -56,4 +56,11 @@ private:
     rtl::ScopedSelect select_;
 };
 
+// Memory contexts compatible with the screen that the layer shares, each for one use at a time (nested
+// uses leave it as they found it): one that every measurement of text takes, one in which a bitmap is
+// read (copied, drawn) while its canvas has no context. Made on first use, freed with the windows.
+HDC SharedMeasureDC();
+HDC SharedSourceDC();
+void FreeSharedDCs() noexcept;
+
 }  // namespace vcl

@@ -5,6 +5,7 @@
 
 #include "platform/crash/CrashReporter.h"
 #include "platform/rtl/DelayedLibrary.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Graphics.h"
 
@@ -42,6 +43,8 @@ void ReleaseWindows() noexcept {
     while (Screen && Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
     DestroyRemainingWindows();
     UnregisterControlClasses();
+    // The libraries loaded on first use are freed with the others by the plug-in's Finalize.
+    FreeSharedDCs();
 }
 
 void FinalizeVcl() noexcept {
@@ -54,6 +57,7 @@ void FinalizeVcl() noexcept {
     delete Screen;
     Screen = nullptr;
     OrphanRemainingWindows();
+    FreeSharedDCs();
 }
 
 TForm* GetParentForm(TControl* AControl) noexcept {
@@ -171,27 +175,52 @@ void TForm::ChangeScale(int M, int D) {
     // The form keeps its place; its client area, controls and font follow the density.
     RECT client = ClientRect();
     DisableAlign();
-    try {
-        for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
-        if (!ParentFont()) {
-            TFont f = Font();
-            f.Height = MulDiv(f.Height, M, D);
-            SetFont(f);
-        }
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
+        ScaleContents(M, D);
         SetClientSize(MulDiv(client.right, M, D), MulDiv(client.bottom, M, D));
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
+}
+
+void TForm::ScaleContents(int M, int D) {
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
+    if (!ParentFont()) {
+        TFont f = Font();
+        f.Height = MulDiv(f.Height, M, D);
+        SetFont(f);
+    }
 }
 
 void TForm::WMDpiChanged(TMessage& Message) {
-    int dpi = HIWORD(Message.WParam);
-    ScaleForPPI(dpi);
-    if (const auto* r = reinterpret_cast<const RECT*>(Message.LParam))
-        SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    const int ppi = HIWORD(Message.WParam);
+    ApplyDensity(ppi, SuggestedBounds(Message, ppi));
     Message.Result = 0;
+}
+
+RECT TForm::SuggestedBounds(const TMessage& Message, int NewPPI) const {
+    // The gate lets this message through only from the window's own thread, where the rectangle is the
+    // system's (or our own code's); without one the form keeps its top left and scales its size.
+    if (Message.LParam) return *reinterpret_cast<const RECT*>(Message.LParam);
+    RECT r = BoundsRect();
+    if (NewPPI <= 0 || pixelsPerInch_ <= 0) return r;
+    return {r.left, r.top, r.left + MulDiv(Width(), NewPPI, pixelsPerInch_),
+            r.top + MulDiv(Height(), NewPPI, pixelsPerInch_)};
+}
+
+void TForm::ApplyDensity(int NewPPI, const RECT& Bounds) {
+    // One move to the rectangle: the controls and fonts are scaled first, with alignment and anchors held
+    // back (the children are at their places already), then the window takes its bounds at once.
+    DisableAlign();
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
+        if (NewPPI > 0 && NewPPI != pixelsPerInch_) {
+            ScaleContents(NewPPI, pixelsPerInch_);
+            pixelsPerInch_ = NewPPI;
+        }
+        SetBounds(Bounds.left, Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
+    }
+    Realign();
 }
 
 bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
@@ -264,8 +293,9 @@ void TForm::PlaceForShow() {
 }
 
 void TForm::Show() {
+    TLiveGuard alive(this);
     SetVisible(true);
-    if (HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (alive && HandleAllocated()) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void TForm::CMVisibleChanged(TMessage& Message) {
@@ -274,21 +304,20 @@ void TForm::CMVisibleChanged(TMessage& Message) {
         if (showingNow_) return;
         showingNow_ = true;
         TLiveGuard alive(this);
-        try {
-            HWND wnd = Handle();
-            PlaceForShow();
-            DoShow();
-            if (!alive) return;
-            static constexpr int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-            ShowWindow(wnd, commands[windowState_]);
-        } catch (...) {
-            if (alive) {
-                showingNow_ = false;
-                SetVisibleQuietly(false);
-            }
-            throw;
-        }
-        showingNow_ = false;
+        rtl::ScopeExit shown([&] {
+            if (alive) showingNow_ = false;
+        });
+        // A show that raises leaves the form hidden.
+        rtl::ScopeExit failed([&] {
+            if (alive) SetVisibleQuietly(false);
+        });
+        HWND wnd = Handle();
+        PlaceForShow();
+        DoShow();
+        if (!alive) return;
+        static constexpr int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+        ShowWindow(wnd, commands[windowState_]);
+        failed.Release();
     } else if (HandleAllocated()) {
         TLiveGuard alive(this);
         DoHide();
@@ -398,7 +427,7 @@ TModalResult TForm::ShowModal() {
 }
 
 void TForm::CancelCapture() {
-    if (Screen) Screen->SetCaptureControl(nullptr);
+    if (Screen) Screen->Mouse().SetCaptureControl(nullptr);
     // A press held in another window (the host's) ends now: its release would come to a disabled window.
     if (HWND capture = GetCapture(); capture && !FindControl(capture)) SendMessageW(capture, WM_CANCELMODE, 0, 0);
     if (GetCapture()) ReleaseCapture();
@@ -486,28 +515,6 @@ void TScreen::SetActiveControl(TWinControl* AControl) {
     if (OnActiveControlChange) OnActiveControlChange(this);
 }
 
-void TScreen::SetCaptureControl(TControl* AControl) {
-    if (AControl == captureControl_) return;
-    captureControl_ = AControl;
-    HWND wnd = AControl ? AControl->NearestWindow() : nullptr;
-    if (wnd) {
-        SetCapture(wnd);
-    } else {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
-}
-
-void TScreen::SetMouseControl(TControl* AControl) {
-    if (AControl == mouseControl_) return;
-    TControl* old = mouseControl_;
-    mouseControl_ = AControl;
-    TLiveGuard alive(AControl);
-    if (old) old->Perform(CM_MOUSELEAVE);
-    // The leave handler may have freed the new control, or moved the pointer's control on.
-    if (AControl && alive && mouseControl_ == AControl) AControl->Perform(CM_MOUSEENTER);
-}
-
 void TScreen::AddForm(TForm* AForm) { forms_.push_back(AForm); }
 
 void TScreen::RemoveForm(TForm* AForm) noexcept {
@@ -522,20 +529,9 @@ void TScreen::RemoveDataModule(TDataModule* AModule) noexcept { Erase(dataModule
 void TScreen::ControlFreed(TControl* AControl) noexcept {
     if (activeControl_ == AControl) activeControl_ = nullptr;
     if (activeForm_ == AControl) activeForm_ = nullptr;
-    if (mouseControl_ == AControl) mouseControl_ = nullptr;
-    if (captureControl_ == AControl) {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
+    mouse_.ControlFreed(AControl);
     for (TForm* form : forms_)
         form->ForgetControl(AControl);
-}
-
-void TScreen::WindowDestroying(TWinControl* AControl) noexcept {
-    if (captureControl_ && (captureControl_ == AControl || captureControl_->Parent() == AControl)) {
-        captureControl_ = nullptr;
-        ReleaseCapture();
-    }
 }
 
 TMonitor TScreen::Describe(HMONITOR Monitor) const {

@@ -11,6 +11,7 @@
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/MouseService.h"
 
 // The application's MessageBox is a member, not the Win32 macro.
 #undef MessageBox
@@ -106,6 +107,10 @@ protected:
     // The window moved to a density: WParam's words are the new horizontal and vertical density,
     // LParam the suggested window rectangle, which the form takes.
     void WMDpiChanged(TMessage& Message);
+    // Scales the controls and fonts to NewPPI and moves the window to Bounds with one SetWindowPos.
+    void ApplyDensity(int NewPPI, const RECT& Bounds);
+    // The window rectangle a density change suggests: the message's, else the form's scaled in place.
+    RECT SuggestedBounds(const TMessage& Message, int NewPPI) const;
     void DeferredWork() override;
 
 private:
@@ -117,6 +122,8 @@ private:
     void CMVisibleChanged(TMessage& Message);
     void CloseModal();
     void PlaceForShow();
+    // The controls and the form's own font scaled by M / D; the window keeps its size.
+    void ScaleContents(int M, int D);
     // The modal loop's scope ends now: the other windows are enabled again.
     void EndModal() noexcept;
     void CancelCapture();
@@ -177,13 +184,8 @@ public:
     void SetActiveForm(TForm* AForm);
     void SetActiveControl(TWinControl* AControl);
 
-    // The control that holds the mouse capture (its window holds the system's), and the one under the pointer.
-    TControl* CaptureControl() const noexcept { return captureControl_; }
-    void SetCaptureControl(TControl* AControl);
-    void CaptureLost() noexcept { captureControl_ = nullptr; }
-    TControl* MouseControl() const noexcept { return mouseControl_; }
-    // Sends CM_MOUSELEAVE to the old control and CM_MOUSEENTER to the new one when they differ.
-    void SetMouseControl(TControl* AControl);
+    // The pointer's capture and hover.
+    TMouseService& Mouse() noexcept { return mouse_; }
 
     // Monitors, asked of the system each time; the density is the monitor's where the system tells it,
     // else the desktop's.
@@ -199,7 +201,6 @@ public:
     void RemoveDataModule(TDataModule* AModule) noexcept;
     // A control going away must not stay the active, capturing or hovered control.
     void ControlFreed(TControl* AControl) noexcept;
-    void WindowDestroying(TWinControl* AControl) noexcept;
 
 private:
     TMonitor Describe(HMONITOR Monitor) const;
@@ -208,8 +209,7 @@ private:
     std::vector<TDataModule*> dataModules_;
     TForm* activeForm_ = nullptr;
     TWinControl* activeControl_ = nullptr;
-    TControl* captureControl_ = nullptr;
-    TControl* mouseControl_ = nullptr;
+    TMouseService mouse_;
 };
 
 class TApplication : public TComponent {

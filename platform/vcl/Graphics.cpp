@@ -8,6 +8,7 @@
 
 #include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/Palette.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace vcl {
 
@@ -302,6 +303,26 @@ void TBitmapCanvas::FreeContext() noexcept {
 // ---------------------------------------------------------------------------------------------------------
 // TBitmap
 
+// The section selected in a context for one use: the canvas's own while it has one (a section can be
+// selected in one context only), else the shared source context, given back as it was found.
+class TBitmap::TSectionDC {
+public:
+    explicit TSectionDC(const TBitmap& Bitmap) {
+        auto& canvas = const_cast<TBitmapCanvas&>(Bitmap.canvas_);
+        if (canvas.HandleAllocated()) {
+            dc_ = canvas.Handle();
+        } else {
+            dc_ = SharedSourceDC();
+            select_.emplace(dc_, Bitmap.section_.Get());
+        }
+    }
+    HDC Get() const noexcept { return dc_; }
+
+private:
+    HDC dc_ = nullptr;
+    std::optional<rtl::ScopedSelect> select_;
+};
+
 struct TBitmap::Section {
     rtl::UniqueGdiObject Handle;
     void* Bits = nullptr;
@@ -381,7 +402,7 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepCont
     if (bits <= 8) {
         if (section_ && bitCount_ == bits) {
             colours.resize(256);
-            colours.resize(GetDIBColorTable(canvas_.Handle(), 0, 256, colours.data()));
+            colours.resize(GetDIBColorTable(TSectionDC(*this).Get(), 0, 256, colours.data()));
         } else if (palette_) {
             colours = PaletteColours(palette_.Get());
         }
@@ -400,7 +421,7 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepCont
                 std::memcpy(static_cast<uint8_t*>(s.Bits) + int64_t(height - 1 - r) * newStride, ScanLine(r), n);
         } else {
             TMemoryDC target(s.Handle.Get());
-            BitBlt(target.Get(), 0, 0, std::min(width, width_), rows, canvas_.Handle(), 0, 0, SRCCOPY);
+            BitBlt(target.Get(), 0, 0, std::min(width, width_), rows, TSectionDC(*this).Get(), 0, 0, SRCCOPY);
             GdiFlush();
         }
     }
@@ -490,7 +511,7 @@ HBITMAP TBitmap::ReleaseHandle() {
 HPALETTE TBitmap::Palette() const {
     if (!palette_ && section_ && bitCount_ <= 8) {
         RGBQUAD colours[256];
-        UINT n = GetDIBColorTable(const_cast<TBitmapCanvas&>(canvas_).Handle(), 0, 256, colours);
+        UINT n = GetDIBColorTable(TSectionDC(*this).Get(), 0, 256, colours);
         palette_.Reset(PaletteFromColours(colours, static_cast<int>(n)));
     }
     return palette_.Get();
@@ -501,7 +522,7 @@ void TBitmap::SetPalette(HPALETTE Value) {
     palette_.Reset(Value);
     if (section_ && bitCount_ <= 8 && Value) {
         auto colours = PaletteColours(Value);
-        SetDIBColorTable(canvas_.Handle(), 0, static_cast<UINT>(std::min<size_t>(colours.size(), 1u << bitCount_)),
+        SetDIBColorTable(TSectionDC(*this).Get(), 0, static_cast<UINT>(std::min<size_t>(colours.size(), 1u << bitCount_)),
                          colours.data());
     }
     PaletteModified = true;
@@ -518,7 +539,7 @@ void TBitmap::SetTransparentMode(TTransparentMode Value) {
 TColor TBitmap::TransparentColor() const {
     if (transparentMode_ == tmFixed && transparentColor_ != clDefault) return transparentColor_;
     if (Empty()) return clDefault;
-    return static_cast<TColor>(GetPixel(const_cast<TBitmapCanvas&>(canvas_).Handle(), 0, height_ - 1));
+    return static_cast<TColor>(GetPixel(TSectionDC(*this).Get(), 0, height_ - 1));
 }
 
 void TBitmap::SetTransparentColor(TColor Value) {
@@ -542,16 +563,16 @@ void TBitmap::Assign(const rtl::TPersistent* Source) {
     if (src == this) return;
     if (src->section_) {
         std::vector<RGBQUAD> colours;
-        auto& srcCanvas = const_cast<TBitmapCanvas&>(src->canvas_);
         if (src->bitCount_ <= 8) {
             colours.resize(256);
-            colours.resize(GetDIBColorTable(srcCanvas.Handle(), 0, 256, colours.data()));
+            colours.resize(GetDIBColorTable(TSectionDC(*src).Get(), 0, 256, colours.data()));
         }
         Section s;
         MakeSection(s, src->width_, src->height_, src->bitCount_, src->bitfields565_, src->topDown_, colours);
         GdiFlush();
         std::memcpy(s.Bits, src->bits_, size_t(src->Stride()) * src->height_);
         Install(std::move(s));
+        const_cast<TBitmapCanvas&>(src->canvas_).FreeContext();
     } else {
         Clear();
     }
@@ -622,7 +643,7 @@ void TBitmap::SaveToStream(rtl::TStream& Stream) {
     std::vector<RGBQUAD> colours;
     if (bitCount_ <= 8) {
         colours.resize(size_t(1) << bitCount_);
-        GetDIBColorTable(canvas_.Handle(), 0, static_cast<UINT>(colours.size()), colours.data());
+        GetDIBColorTable(TSectionDC(*this).Get(), 0, static_cast<UINT>(colours.size()), colours.data());
     }
     const DWORD extra = static_cast<DWORD>(bitfields565_ ? sizeof kMask565 : colours.size() * sizeof(RGBQUAD));
     const DWORD imageSize = static_cast<DWORD>(Stride()) * height_;
@@ -646,6 +667,7 @@ void TBitmap::SaveToStream(rtl::TStream& Stream) {
     else if (!colours.empty())
         Stream.WriteBuffer(colours.data(), static_cast<int32_t>(extra));
     GdiFlush();
+    canvas_.FreeContext();
     Stream.WriteBuffer(bits_, static_cast<int32_t>(imageSize));
 }
 
@@ -670,7 +692,7 @@ void TBitmap::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& 
     if (!ddb) throw rtl::EOutOfResources(L"Out of system resources");
     {
         TMemoryDC target(ddb.Get());
-        BitBlt(target.Get(), 0, 0, width_, height_, canvas_.Handle(), 0, 0, SRCCOPY);
+        BitBlt(target.Get(), 0, 0, width_, height_, TSectionDC(*this).Get(), 0, 0, SRCCOPY);
     }
     if (bitCount_ <= 8) APalette = CopyPaletteHandle(Palette());
     AData = ddb.Release();
@@ -679,7 +701,13 @@ void TBitmap::SaveToClipboardFormat(uint16_t& AFormat, HANDLE& AData, HPALETTE& 
 void TBitmap::Draw(TCanvas& ACanvas, const RECT& Rect) {
     if (!section_) return;
     HDC dst = ACanvas.Handle();
-    HDC src = canvas_.Handle();
+    // Drawn whole, the bitmap's drawing is over: its canvas gives its context back (a bitmap drawn onto
+    // itself keeps it for this drawing).
+    rtl::ScopeExit release([&] {
+        if (&ACanvas != &canvas_) canvas_.FreeContext();
+    });
+    const TSectionDC source(*this);
+    HDC src = source.Get();
     const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
     if (bitCount_ == 32 && alphaFormat_ != afIgnored) {
         // Defined alpha is drawn as the pixels stand: whoever fills such a bitmap puts premultiplied

@@ -256,7 +256,9 @@ inline BITMAPINFO TopDown32BitInfo(int Width, int Height) noexcept {
 
 class TBitmap;
 
-// The canvas of a bitmap: makes its memory device context, with the bitmap selected, on first use.
+// The canvas of a bitmap: makes its memory device context, with the bitmap selected, on first use, and
+// gives it back once the bitmap is read whole (drawn, copied, saved) or changes its section; what the
+// bitmap itself needs a context for (its colours, a copy) takes one for that use only.
 class TBitmapCanvas : public TCanvas {
 public:
     explicit TBitmapCanvas(TBitmap& owner) : owner_(owner) {}
@@ -334,6 +336,7 @@ protected:
 
 private:
     struct Section;
+    class TSectionDC;
     static void MakeSection(Section& s, int width, int height, int bitCount, bool is565, bool topDown,
                             const std::vector<RGBQUAD>& colours);
     void Install(Section&& s);

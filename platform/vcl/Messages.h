@@ -21,6 +21,11 @@ struct TMessage {
     TMessageSource Source = msCall;
 };
 
+// Where a message that reached a window procedure comes from.
+inline TMessageSource WindowMessageSource() noexcept {
+    return InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK) ? msOtherThread : msWindow;
+}
+
 // Control notifications: sent with Perform between the objects, never through Windows.
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0;

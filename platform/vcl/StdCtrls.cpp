@@ -87,9 +87,11 @@ void TCustomLabel::Loaded() {
 void TCustomLabel::AdjustBounds() {
     if (!autoSize_ || IsLoading()) return;
     RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
-    TCanvas& c = Canvas();
-    c.Font() = Font();
-    c.DrawText(Caption().empty() ? std::wstring(L" ") : Caption(), r, TextFlags() | DT_CALCRECT);
+    {
+        TControlCanvas::TMeasureScope measure(Canvas());
+        Canvas().Font() = Font();
+        Canvas().DrawText(Caption().empty() ? std::wstring(L" ") : Caption(), r, TextFlags() | DT_CALCRECT);
+    }
     int left = Left();
     if (alignment_ == taRightJustify) left += Width() - r.right;
     else if (alignment_ == taCenter) left += (Width() - r.right) / 2;
@@ -211,28 +213,27 @@ void TButton::CMDialogChar(TMessage& Message) {
 }
 
 void TButton::WMFocus(TMessage& Message) {
-    spaceDown_ = false;
+    if (Press().ByKey()) Press().Cancel();
     TCustomControl::Dispatch(Message);
     Invalidate();
 }
 
 void TButton::KeyDown(WORD& Key, TShiftState Shift) {
+    TLiveGuard alive(this);
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == VK_SPACE) spaceDown_ = true;
+    if (alive && Key == VK_SPACE && Press().Begin(TPress::pkKey)) Invalidate();
 }
 
 void TButton::KeyUp(WORD& Key, TShiftState Shift) {
+    TLiveGuard alive(this);
     TCustomControl::KeyUp(Key, Shift);
-    if (Key == VK_SPACE && spaceDown_) {
-        spaceDown_ = false;
-        Click();
-    }
+    if (alive && Key == VK_SPACE && Press().Release(TPress::pkKey)) Click();
 }
 
 void TButton::Paint() {
     RECT r = ClientRect();
     TCanvas& c = Canvas();
-    UINT state = DFCS_BUTTONPUSH | (spaceDown_ || (ControlState & csClicked) ? DFCS_PUSHED : 0);
+    UINT state = DFCS_BUTTONPUSH | (Press().Active() ? DFCS_PUSHED : 0);
     if (!Enabled()) state |= DFCS_INACTIVE;
     if (active_) {
         c.Brush().Color = clBlack;

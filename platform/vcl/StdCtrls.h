@@ -86,7 +86,6 @@ private:
 
     bool default_ = false;
     bool active_ = false;
-    bool spaceDown_ = false;
 };
 
 }  // namespace vcl

@@ -33,7 +33,16 @@ public:
     void Before(rtl::TPersistent*, int aOld, int aNew) {
         journal.push_back(Name() + L" " + std::to_wstring(aOld) + L">" + std::to_wstring(aNew));
     }
+    // Every move or resize of the window: one a SetWindowPos.
+    void WndProc(vcl::TMessage& Message) override {
+        if (Message.Msg == WM_WINDOWPOSCHANGING) {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+            if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++moves;
+        }
+        TVsAutoScalingForm::WndProc(Message);
+    }
     vcl::TLabel* label;
+    int moves = 0;
 };
 
 class ScalingTest : public DisplayTest {
@@ -114,9 +123,11 @@ TEST_P(ScalingDpiMessageTest, SetsTheSizeByTheBorder) {
     SetUiScale(c.Scale);
     form->ScaleForPPI(96);
     RECT suggested{30, 40, 30 + 333, 40 + 222};
+    form->moves = 0;
     SendMessageW(form->Handle(), vcl::WM_DPICHANGED_MESSAGE, MAKEWPARAM(c.MessageDpi, c.MessageDpi),
                  reinterpret_cast<LPARAM>(&suggested));
     SIZE expected = c.Expected.cx < 0 ? SIZE{333, 222} : c.Expected;
+    EXPECT_EQ(form->moves, 1) << "one SetWindowPos, straight to the rectangle";
     EXPECT_EQ(form->Left(), 30);
     EXPECT_EQ(form->Top(), 40);
     EXPECT_EQ(form->Width(), expected.cx);
@@ -132,6 +143,35 @@ INSTANTIATE_TEST_SUITE_P(
                     TDpiCase{"SizeableKeepsTheSuggestion", vcl::bsSizeable, 1.0f, 144, {-1, 0}},
                     TDpiCase{"SizeableToolWindowKeepsTheSuggestion", vcl::bsSizeToolWin, 1.0f, 120, {-1, 0}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The About box's case: a fixed form moved to a denser monitor and back, each time in one move to the
+// rectangle its design size gives at the new density, its controls scaled with it.
+TEST_F(ScalingTest, AFixedFormGoesTo144AndBackInOneMoveEach) {
+    auto* form = new TScaledForm(L"F", vcl::bsDialog);
+    form->ScaleForPPI(96);
+    form->Show();
+    struct {
+        int dpi;
+        RECT suggested;
+        RECT expected;
+        RECT label;
+    } steps[] = {{144, {30, 40, 30 + 333, 40 + 222}, {30, 40, 30 + 600, 40 + 450}, {12, 24, 12 + 150, 24 + 30}},
+                 {96, {50, 60, 50 + 333, 60 + 222}, {50, 60, 50 + 400, 60 + 300}, {8, 16, 8 + 100, 16 + 20}}};
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.dpi);
+        form->moves = 0;
+        SendMessageW(form->Handle(), vcl::WM_DPICHANGED_MESSAGE, MAKEWPARAM(step.dpi, step.dpi),
+                     reinterpret_cast<LPARAM>(&step.suggested));
+        EXPECT_EQ(form->moves, 1);
+        RECT window;
+        GetWindowRect(form->Handle(), &window);
+        EXPECT_TRUE(EqualRect(&window, &step.expected))
+            << window.left << "," << window.top << " " << window.right - window.left << "x" << window.bottom - window.top;
+        EXPECT_EQ(form->PixelsPerInch(), step.dpi);
+        const RECT label = form->label->BoundsRect();
+        EXPECT_TRUE(EqualRect(&label, &step.label)) << label.left << "," << label.top << " " << label.right - label.left;
+    }
+}
 
 }  // namespace
 }  // namespace display

@@ -90,21 +90,81 @@ TEST_P(GifColorLookup, MapsAsTheMethodComputes) {
 INSTANTIATE_TEST_SUITE_P(Cases, GifColorLookup, ::testing::ValuesIn(lookupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GifColorLookupDetail, PaletteLookupIsTheSystemsNearestEntry) {
-    const rtl::UniquePalette palette = PaletteOf({{0, 0, 0}, {200, 10, 10}, {10, 200, 10}, {255, 255, 255}});
-    auto lookup = MakeColorLookup(palette.Get(), rmQuantize);
-    EXPECT_EQ(lookup->Colors(), 4);
-    std::mt19937 engine(3);
-    for (int i = 0; i < 200; ++i) {
+struct SearchCase {
+    const char* name;
+    std::function<rtl::UniquePalette()> palette;
+    friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<Rgb> RandomColours(int count, uint32_t seed) {
+    std::mt19937 engine(seed);
+    std::vector<Rgb> out;
+    for (int i = 0; i < count; ++i) {
         const uint32_t n = engine();
-        Rgb out{};
-        const Rgb in{uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)};
-        const int index = lookup->Lookup(in.r, in.g, in.b, out.r, out.g, out.b);
-        EXPECT_EQ(UINT(index), GetNearestPaletteIndex(palette.Get(), RGB(in.r, in.g, in.b)));
-        const PALETTEENTRY e = rtl::PaletteEntries(palette.Get())[size_t(index)];
-        EXPECT_EQ(out, (Rgb{e.peRed, e.peGreen, e.peBlue}));
+        out.push_back({uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)});
     }
-    EXPECT_EQ(MakeColorLookup(nullptr, rmQuantize)->Colors(), 0) << "no palette: nothing to map onto";
+    return out;
+}
+
+const SearchCase searchCases[] = {
+    {"Halftone",
+     [] {
+         const HDC screen = GetDC(nullptr);
+         rtl::UniquePalette p(CreateHalftonePalette(screen));
+         ReleaseDC(nullptr, screen);
+         return p;
+     }},
+    {"Cube", [] { return MakeNetscapePalette(); }},
+    {"System20", [] { return MakeReductionPalette(rmWindows20, nullptr); }},
+    {"FourGreys", [] { return MakeReductionPalette(rmWindowsGray, nullptr); }},
+    {"AllGreys", [] { return MakeReductionPalette(rmGrayScale, nullptr); }},
+    {"Random256", [] { return PaletteOf(RandomColours(256, 9)); }},
+    {"Random17", [] { return PaletteOf(RandomColours(17, 4)); }},
+    {"OneColour", [] { return PaletteOf({{90, 200, 30}}); }},
+    // Equal entries and colours halfway between two: the lowest index wins.
+    {"TiesAndDuplicates",
+     [] { return PaletteOf({{10, 10, 10}, {10, 10, 10}, {0, 0, 0}, {2, 2, 2}, {30, 30, 30}, {0, 0, 0}, {254, 0, 0}}); }},
+    {"QuantizedPhoto",
+     [] {
+         auto b = Bitmap24(128, 96, [](int x, int y) { return Rgb{uint8_t(x * 2), uint8_t(y * 2 + x / 4), uint8_t((x ^ y) * 2)}; });
+         TVsDIBReader reader(*b, vcl::pf24bit);
+         return MakeQuantizedPalette(reader, 256, 6, false);
+     }},
+};
+
+class GifNearestColour : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(GifNearestColour, IsTheSystemsNearestEntryForEveryColour) {
+    const rtl::UniquePalette palette = GetParam().palette();
+    ASSERT_TRUE(palette);
+    auto lookup = MakeColorLookup(palette.Get(), rmQuantize);
+    const std::vector<PALETTEENTRY> entries = rtl::PaletteEntries(palette.Get());
+    ASSERT_EQ(lookup->Colors(), int(entries.size()));
+    std::vector<int> values;
+    for (int v = 0; v < 256; v += 7) values.push_back(v);
+    values.push_back(255);
+    int wrong = 0;
+    for (int r : values)
+        for (int g : values)
+            for (int b : values) {
+                Rgb out{};
+                const int index = lookup->Lookup(uint8_t(r), uint8_t(g), uint8_t(b), out.r, out.g, out.b);
+                const UINT system = GetNearestPaletteIndex(palette.Get(), RGB(r, g, b));
+                if (UINT(index) != system) {
+                    if (++wrong <= 5) ADD_FAILURE() << r << "," << g << "," << b << ": " << index << " against " << system;
+                    continue;
+                }
+                const PALETTEENTRY& e = entries[size_t(index)];
+                EXPECT_EQ(out, (Rgb{e.peRed, e.peGreen, e.peBlue}));
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, GifNearestColour, ::testing::ValuesIn(searchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GifColorLookupDetail, WithoutAPaletteNothingIsMapped) {
+    EXPECT_EQ(MakeColorLookup(nullptr, rmQuantize)->Colors(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------

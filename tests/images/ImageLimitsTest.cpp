@@ -37,6 +37,14 @@ TEST(ImageSize, FitsALimitUpToAndIncludingIt) {
     EXPECT_TRUE((TVsSize(16384) * 8192).Fits(VsImageLimits.Pixels));
     EXPECT_FALSE((TVsSize(16384) * 8192 + 1).Fits(VsImageLimits.Pixels));
     EXPECT_FALSE((TVsSize(65535) * 65535 * 65535 * 65535 * 65535).Fits(VsImageLimits.PictureBytes));
+    // A 32-bit bitmap: every picture the library holds has one that fits.
+    EXPECT_TRUE(VsBitmap32Fits(16384, 8192));
+    EXPECT_TRUE(VsBitmap32Fits(0, 0));
+    EXPECT_FALSE(VsBitmap32Fits(16384, 8193));
+    EXPECT_FALSE(VsBitmap32Fits(65535, 65535));
+    EXPECT_FALSE(VsBitmap32Fits(UINT32_MAX, UINT32_MAX));
+    // A picture whose pixels fit but whose planes do not.
+    EXPECT_FALSE(VsPictureFits(TVsSize(16384) * 8192, TVsSize(16384) * 8192 * 7));
 }
 
 struct OutOfMemory : std::runtime_error {

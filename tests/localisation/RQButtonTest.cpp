@@ -381,6 +381,61 @@ TEST_F(ButtonTest, AClickSetsTheFormsModalResultOnlyWhenItCounts) {
     EXPECT_EQ(form->ModalResult(), vcl::mrNone) << "0 is set as well";
 }
 
+// Theme data as a themed system would hand it out: each handle opened is written down, and so is each
+// one closed.
+namespace fakes {
+std::vector<HTHEME> opened, closed;
+HTHEME WINAPI Open(HWND, LPCWSTR) {
+    opened.push_back(reinterpret_cast<HTHEME>(static_cast<uintptr_t>(0x1000 + opened.size())));
+    return opened.back();
+}
+HRESULT WINAPI Close(HTHEME aTheme) {
+    closed.push_back(aTheme);
+    return S_OK;
+}
+BOOL WINAPI Yes() { return TRUE; }
+}  // namespace fakes
+
+TEST_F(ButtonTest, TheThemeDataOfAWindowIsClosedWithTheWindow) {
+    uRQUxTheme::InitializeThemeUnit();
+    if (!uRQUxTheme::LoadThemeLibrary()) {
+        uRQUxTheme::FinalizeThemeUnit();
+        GTEST_SKIP() << "no visual-styles library here";
+    }
+    uRQUxTheme::ThemesInUse();
+    const auto open = uRQUxTheme::OpenThemeData;
+    const auto close = uRQUxTheme::CloseThemeData;
+    const auto themed = uRQUxTheme::IsAppThemed;
+    const auto active = uRQUxTheme::IsThemeActive;
+    uRQUxTheme::OpenThemeData = &fakes::Open;
+    uRQUxTheme::CloseThemeData = &fakes::Close;
+    uRQUxTheme::IsAppThemed = &fakes::Yes;
+    uRQUxTheme::IsThemeActive = &fakes::Yes;
+    fakes::opened.clear();
+    fakes::closed.clear();
+    // Each window has its theme data open while it lives, and only that.
+    auto allButTheLast = [] { return std::vector<HTHEME>(fakes::opened.begin(), fakes::opened.end() - 1); };
+    button->Handle();
+    const size_t first = fakes::opened.size();
+    ASSERT_GE(first, 1u);
+    EXPECT_EQ(fakes::closed, allButTheLast());
+    button->RecreateWnd();
+    ASSERT_GT(fakes::opened.size(), first);
+    EXPECT_EQ(fakes::closed, allButTheLast()) << "the first window's, when it went";
+    // The window goes while the button stays: its theme data goes with the window.
+    button->SetParent(nullptr);
+    EXPECT_FALSE(button->HandleAllocated());
+    EXPECT_EQ(fakes::closed, fakes::opened);
+    delete button;
+    button = nullptr;
+    EXPECT_EQ(fakes::closed, fakes::opened) << "nothing is closed twice";
+    uRQUxTheme::OpenThemeData = open;
+    uRQUxTheme::CloseThemeData = close;
+    uRQUxTheme::IsAppThemed = themed;
+    uRQUxTheme::IsThemeActive = active;
+    uRQUxTheme::FinalizeThemeUnit();
+}
+
 // Themed faces ------------------------------------------------------------------------------------------
 
 struct TThemedCase {
@@ -496,9 +551,9 @@ TEST_P(ButtonFreedByItsClickTest, EndsTheLoopOfTheFormItFreed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, ButtonFreedByItsClickTest,
-    testing::Values(TFreeCase{"Mouse", &testsupport::PostMouseClick}, TFreeCase{"Space", &testsupport::PostSpacePress},
-                    TFreeCase{"Enter", &testsupport::PostEnterPress},
-                    TFreeCase{"Accelerator", [](HWND b) { PostMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
+    testing::Values(TFreeCase{"Mouse", &testsupport::SendMouseClick}, TFreeCase{"Space", &testsupport::SendSpacePress},
+                    TFreeCase{"Enter", &testsupport::SendEnterPress},
+                    TFreeCase{"Accelerator", [](HWND b) { SendMessageW(b, WM_SYSCHAR, 'O', 1 << 29); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -131,6 +131,41 @@ TEST_F(LinkButtonTest, OnlyTheTextOfTheLastPaintReactsToThePointer) {
     EXPECT_EQ(shell.opened.size(), 4u) << "a double click";
 }
 
+TEST_F(LinkButtonTest, TheShellIsOwnedByTheLinksForm) {
+    link->SetLinkType(ltHTML);
+    link->SetLink(L"x.org");
+    form->Handle();
+    link->Click();
+    EXPECT_EQ(shell.owners, std::vector<HWND>{form->Handle()});
+}
+
+// The hand is shown only for the pointer over the text in this window's client area.
+TEST_F(LinkButtonTest, TheCursorAnswerFollowsTheHitTestCode) {
+    form->Show();
+    render::Control(*link);
+    const POINT text = link->ClientToScreen(OnText());
+    SetCursorPos(text.x, text.y);
+    POINT at;
+    GetCursorPos(&at);
+    if (at.x != text.x || at.y != text.y) GTEST_SKIP() << "the pointer cannot be placed here";
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    struct {
+        const char* name;
+        HWND window;
+        WORD hit;
+        bool handled;
+    } cases[] = {{"the client area", link->Handle(), HTCLIENT, true},
+                 {"a border", link->Handle(), HTBORDER, false},
+                 {"another window", form->Handle(), HTCLIENT, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        const LRESULT answer = link->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(c.window), MAKELPARAM(c.hit, WM_MOUSEMOVE));
+        EXPECT_EQ(answer != 0, c.handled);
+        EXPECT_EQ(GetCursor() == hand, c.handled);
+    }
+}
+
 TEST_F(LinkButtonTest, APressThatLosesTheCaptureOrTheFocusClicksNothing) {
     form->Handle();
     render::Control(*link);

@@ -271,6 +271,21 @@ TEST_F(PictureButtonTest, HoverIsRaisedAtBothCrossingsAndLeaveOnceOnLeaving) {
     EXPECT_EQ(n.leave, 1);
 }
 
+// A press on a button of a form that has the focus takes the focus to the button: the form loses it to the
+// pressed button, which does not end the press; losing it to any other window does.
+TEST_F(PictureButtonTest, AFormLosingTheFocusToThePressedButtonKeepsThePress) {
+    TProbe* a = Button(10);
+    TProbe* b = Button(60);
+    form->Handle();
+    for (auto [to, clicks] : {std::pair{a, 1}, std::pair{b, 0}}) {
+        a->clicks = 0;
+        a->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        form->Perform(WM_KILLFOCUS, reinterpret_cast<WPARAM>(to->Handle()), 0);
+        a->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(a->clicks, clicks) << (to == a ? "to the pressed button" : "to another button");
+    }
+}
+
 TEST_F(PictureButtonTest, APressThatLosesTheFocusOrTheCaptureClicksNothing) {
     struct TLoss {
         const char* Name;

@@ -241,6 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
              l.SetUserRights(&rights);
          },
          ugGuest, false, true},
+        {"NoRightsGivenKeepsTheControlsOwn",
+         [](TRQWLabel& l, THandlers&) {
+             TRQWUserRights rights(&l, AllBut(ugGuest), AllBut(ugGuest));
+             l.SetUserRights(&rights);
+             l.SetUserRights(nullptr);
+         },
+         ugGuest, false, false},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,7 +46,7 @@ protected:
 
 struct TPress {
     const char* Name;
-    void (*Post)(HWND Button);
+    void (*Press)(HWND Button);
 };
 
 class FreedByItsButtonTest : public ModalLoopTest, public testing::WithParamInterface<TPress> {};
@@ -61,7 +61,7 @@ TEST_P(FreedByItsButtonTest, EndsTheLoopAndNothingOfTheFormIsUsedAgain) {
     TFreeOnClick freeing{form};
     ok->OnClick = rtl::MakeMethod<&TFreeOnClick::Click>(&freeing);
     HWND button = ok->Handle();
-    host->Post([button] { GetParam().Post(button); });
+    host->Post([button] { GetParam().Press(button); });
     ExpectModalEndsCancelled();
     EXPECT_TRUE(FormFreed());
     EXPECT_FALSE(IsWindow(button));
@@ -69,8 +69,8 @@ TEST_P(FreedByItsButtonTest, EndsTheLoopAndNothingOfTheFormIsUsedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, FreedByItsButtonTest,
-    testing::Values(TPress{"Mouse", &testsupport::PostMouseClick}, TPress{"Space", &testsupport::PostSpacePress},
-                    TPress{"EnterOnTheDefaultButton", &testsupport::PostEnterPress}),
+    testing::Values(TPress{"Mouse", &testsupport::SendMouseClick}, TPress{"Space", &testsupport::SendSpacePress},
+                    TPress{"EnterOnTheDefaultButton", &testsupport::SendEnterPress}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ModalLoopTest, ReleasingEveryWindowFromInsideTheLoopEndsIt) {
@@ -86,6 +86,16 @@ TEST_F(ModalLoopTest, ReleasingEveryWindowFromInsideTheLoopEndsIt) {
     // The layer starts again as after a new Initialize.
     auto* again = new vcl::TForm(vcl::Application);
     EXPECT_TRUE(IsWindow(again->Handle()));
+}
+
+TEST_F(ModalLoopTest, AFormFreedByItsOwnShowNeverRunsItsLoop) {
+    struct TFree {
+        vcl::TForm* form;
+        void Shown(rtl::TPersistent*) { delete form; }
+    } freeing{form};
+    form->OnShow = rtl::MakeMethod<&TFree::Shown>(&freeing);
+    ExpectModalEndsCancelled();
+    EXPECT_TRUE(FormFreed());
 }
 
 TEST_F(ModalLoopTest, AFormWhoseWindowWentEndsItsLoopAndLives) {

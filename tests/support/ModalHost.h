@@ -53,15 +53,16 @@ private:
     std::function<void()> step;
 };
 
-// Presses of a button as the queue brings them: the left mouse button inside it, Space, Enter.
-inline void PostMouseClick(HWND aButton) {
-    PostMessageW(aButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(aButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+// Presses of a button as its window receives them: the left mouse button inside it, Space, Enter. Sent one
+// right after the other, so nothing another process does to the desktop's focus can come between them.
+inline void SendMouseClick(HWND aButton) {
+    SendMessageW(aButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(aButton, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
-inline void PostSpacePress(HWND aButton) {
-    PostMessageW(aButton, WM_KEYDOWN, VK_SPACE, 1);
-    PostMessageW(aButton, WM_KEYUP, VK_SPACE, 0xC0000001);
+inline void SendSpacePress(HWND aButton) {
+    SendMessageW(aButton, WM_KEYDOWN, VK_SPACE, 1);
+    SendMessageW(aButton, WM_KEYUP, VK_SPACE, 0xC0000001);
 }
-inline void PostEnterPress(HWND aButton) { PostMessageW(aButton, WM_KEYDOWN, VK_RETURN, 1); }
+inline void SendEnterPress(HWND aButton) { SendMessageW(aButton, WM_KEYDOWN, VK_RETURN, 1); }
 
 }  // namespace testsupport

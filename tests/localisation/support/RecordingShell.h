@@ -1,5 +1,5 @@
 #pragma once
-// A shell that records what a link would open instead of opening it.
+// A shell that records what a link would open, and over which window, instead of opening it.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,10 @@
 
 class TRecordingShell : public IRQShellOpener {
 public:
-    void OpenDocument(const std::wstring& aTarget) override { opened.push_back(aTarget); }
+    void OpenDocument(HWND aOwner, const std::wstring& aTarget) override {
+        opened.push_back(aTarget);
+        owners.push_back(aOwner);
+    }
     std::vector<std::wstring> opened;
+    std::vector<HWND> owners;
 };

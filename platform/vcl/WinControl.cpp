@@ -1,11 +1,10 @@
-#include "platform/vcl/Controls.h"
+#include "platform/vcl/WinControl.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-#include <map>
 
-#include "platform/crash/CrashReporter.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WindowRegistry.h"
@@ -23,439 +22,7 @@ RECT BoundsInParent(HWND wnd) noexcept {
     return r;
 }
 
-bool Contains(const RECT& r, POINT p) noexcept { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-// Where a message that reached a window procedure comes from.
-TMessageSource WindowSource() noexcept {
-    return InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK) ? msOtherThread : msWindow;
-}
-
-LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    IWindowTarget* target = WindowObject(hwnd).Target;
-    const TMessageSource source = WindowSource();
-    if (!target || !AdmittedFromWindow(msg, source)) {
-        if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    TMessage message{msg, wp, lp, 0, source};
-    try {
-        if (!target->WindowMessage(message)) message.Result = DefWindowProcW(hwnd, msg, wp, lp);
-    } catch (...) {
-        HandleWindowException(nullptr);
-    }
-    if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
-    return message.Result;
-}
-
 }  // namespace
-
-HWND AllocateHWnd(IWindowTarget* Target) {
-    // The utility windows' class: a style no control class uses.
-    const wchar_t* cls = LayerWindowClass(0, &UtilWindowProcedure);
-    TWindowCreation creation(Target);
-    HWND wnd = CreateWindowExW(0, cls, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, CodeModule(), nullptr);
-    if (!wnd) rtl::RaiseLastOSError(L"CreateWindowEx");
-    return wnd;
-}
-
-void DeallocateHWnd(HWND Window) noexcept {
-    if (!Window) return;
-    if (WindowsOrphaned())
-        OrphanWindow(Window);
-    else
-        DestroyWindow(Window);
-}
-
-void HandleWindowException(rtl::TPersistent* Sender) noexcept {
-    if (Application)
-        Application->HandleException(Sender);
-    else
-        crash::HandleException();
-}
-
-TShiftState KeyDataToShiftState(LPARAM KeyData) noexcept {
-    TShiftState s = 0;
-    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
-    if (KeyData & 0x20000000) s |= ssAlt;
-    return s;
-}
-
-namespace {
-TShiftState MouseShift(WPARAM keys) noexcept {
-    TShiftState s = 0;
-    if (keys & MK_SHIFT) s |= ssShift;
-    if (keys & MK_CONTROL) s |= ssCtrl;
-    if (keys & MK_LBUTTON) s |= ssLeft;
-    if (keys & MK_RBUTTON) s |= ssRight;
-    if (keys & MK_MBUTTON) s |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
-    return s;
-}
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------------------
-// TControl
-
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
-
-TControl::~TControl() {
-    if (Screen) Screen->ControlFreed(this);
-    if (parent_) parent_->RemoveControl(this);
-    parent_ = nullptr;
-}
-
-void TControl::SetParent(TWinControl* AParent) {
-    if (AParent == parent_) return;
-    for (TWinControl* p = AParent; p; p = p->Parent())
-        if (p == this) throw rtl::EInvalidOperation(L"A control cannot have itself as its parent");
-    if (parent_) parent_->RemoveControl(this);
-    if (AParent) AParent->InsertControl(this);
-    if (parentFont_) Perform(CM_PARENTFONTCHANGED);
-    if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
-}
-
-LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    TMessage message{Msg, WParam, LParam, 0};
-    WndProc(message);
-    return message.Result;
-}
-
-void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
-
-void TControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TControl> map[] = {
-        {WM_LBUTTONDOWN, &TControl::WMMouse},     {WM_LBUTTONUP, &TControl::WMMouse},
-        {WM_LBUTTONDBLCLK, &TControl::WMMouse},   {WM_RBUTTONDOWN, &TControl::WMMouse},
-        {WM_RBUTTONUP, &TControl::WMMouse},       {WM_RBUTTONDBLCLK, &TControl::WMMouse},
-        {WM_MBUTTONDOWN, &TControl::WMMouse},     {WM_MBUTTONUP, &TControl::WMMouse},
-        {WM_MOUSEMOVE, &TControl::WMMouse},       {CM_MOUSEENTER, &TControl::CMMouseEnter},
-        {CM_MOUSELEAVE, &TControl::CMMouseLeave}, {CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged},
-        {CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged}, {WM_NCHITTEST, &TControl::CMHitTest},
-        {WM_CANCELMODE, &TControl::WMCancelMode},
-    };
-    if (!DispatchMap(map, this, Message)) DefaultHandler(Message);
-}
-
-void TControl::DefaultHandler(TMessage& Message) { Message.Result = 0; }
-
-void TControl::CMHitTest(TMessage& Message) {
-    if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated())
-        DefaultHandler(Message);
-    else
-        Message.Result = HTCLIENT;
-}
-
-void TControl::WMCancelMode(TMessage& Message) {
-    if (MouseCapture()) SetMouseCapture(false);
-    ControlState &= ~(csLButtonDown | csClicked);
-    DefaultHandler(Message);
-}
-
-void TControl::SendCancelMode() { Perform(WM_CANCELMODE); }
-
-void TControl::WMMouse(TMessage& Message) {
-    const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
-    TShiftState shift = MouseShift(Message.WParam);
-    // A click or a mouse event may free the control: what follows it runs only while it lives.
-    TLiveGuard alive(this);
-    auto down = [&](TMouseButton button) {
-        if (button == mbLeft) {
-            if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
-            if (ControlStyle & csClickEvents) ControlState |= csClicked;
-        }
-        if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, x, y);
-    };
-    auto up = [&](TMouseButton button) {
-        bool clicked = button == mbLeft && (ControlState & csClicked);
-        if (button == mbLeft) {
-            ControlState &= ~csClicked;
-            if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
-        }
-        if (clicked) {
-            RECT client = ClientRect();
-            if (Contains(client, POINT{x, y})) Click();
-        }
-        if (alive && !(ControlStyle & csNoStdEvents)) MouseUp(button, shift, x, y);
-    };
-    switch (Message.Msg) {
-        case WM_LBUTTONDOWN: down(mbLeft); break;
-        case WM_RBUTTONDOWN: down(mbRight); break;
-        case WM_MBUTTONDOWN: down(mbMiddle); break;
-        case WM_LBUTTONDBLCLK:
-            if (ControlStyle & csDoubleClicks) {
-                DblClick();
-                if (alive && !(ControlStyle & csNoStdEvents)) MouseDown(mbLeft, shift | ssDouble, x, y);
-            } else {
-                down(mbLeft);
-            }
-            break;
-        case WM_RBUTTONDBLCLK: down(mbRight); break;
-        case WM_LBUTTONUP: up(mbLeft); break;
-        case WM_RBUTTONUP: up(mbRight); break;
-        case WM_MBUTTONUP: up(mbMiddle); break;
-        case WM_MOUSEMOVE:
-            if (!(ControlStyle & csNoStdEvents)) MouseMove(shift, x, y);
-            break;
-    }
-    if (alive) DefaultHandler(Message);
-}
-
-void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-}
-
-void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
-}
-
-void TControl::MouseMove(TShiftState Shift, int X, int Y) {
-    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
-}
-
-void TControl::CMMouseEnter(TMessage&) {
-    if (OnMouseEnter) OnMouseEnter(this);
-}
-
-void TControl::CMMouseLeave(TMessage&) {
-    if (OnMouseLeave) OnMouseLeave(this);
-}
-
-void TControl::Click() { ClickThroughAction(this, OnClick, ActionLink()); }
-
-void TControl::SetAction(TBasicAction* Value) {
-    if (action_.Relink(*this, Value, GetActionLinkClass())) ActionChange(Value, Value->IsLoading());
-}
-
-TControlActionLinkClass TControl::GetActionLinkClass() const { return &CreateActionLink<TControlActionLink>; }
-
-void TControl::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
-    if (auto* action = dynamic_cast<TContainedAction*>(Sender)) CopyActionProperties(*this, *action, CheckDefaults);
-}
-
-void TControl::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == TOperation::opRemove) action_.DropOrphanedLink();
-}
-
-void TControl::DblClick() {
-    if (OnDblClick) OnDblClick(this);
-}
-
-void TControl::Resize() {
-    if (OnResize) OnResize(this);
-}
-
-bool TControl::MouseCapture() const {
-    if (!Screen) return false;
-    return Screen->CaptureControl() == this;
-}
-
-void TControl::SetMouseCapture(bool Value) {
-    if (!Screen || MouseCapture() == Value) return;
-    Screen->SetCaptureControl(Value ? this : nullptr);
-}
-
-HWND TControl::NearestWindow() const {
-    for (const TControl* c = this; c; c = c->parent_)
-        if (auto* w = dynamic_cast<const TWinControl*>(c); w && w->HandleAllocated()) return w->handle_;
-    return nullptr;
-}
-
-void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
-    bool resized = AWidth != width_ || AHeight != height_;
-    HWND parentWnd = parent_ && parent_->HandleAllocated() ? parent_->handle_ : nullptr;
-    RECT old = BoundsRect();
-    left_ = ALeft;
-    top_ = ATop;
-    width_ = AWidth;
-    height_ = AHeight;
-    if (parentWnd && visible_) {
-        RECT now = BoundsRect();
-        InvalidateRect(parentWnd, &old, TRUE);
-        InvalidateRect(parentWnd, &now, TRUE);
-    }
-    RequestAlign();
-    if (resized) Resize();
-}
-
-void TControl::UpdateBoundsRect(const RECT& R) {
-    left_ = R.left;
-    top_ = R.top;
-    width_ = R.right - R.left;
-    height_ = R.bottom - R.top;
-}
-
-void TControl::RequestAlign() {
-    if (parent_ && !(parent_->ControlState & csAligning)) parent_->Realign();
-}
-
-RECT TControl::ClientRect() { return {0, 0, width_, height_}; }
-
-void TControl::SetClientSize(int AWidth, int AHeight) { SetBounds(left_, top_, AWidth, AHeight); }
-
-POINT TControl::ClientOrigin() {
-    if (!parent_) return {left_, top_};
-    POINT p = parent_->ClientOrigin();
-    return {p.x + left_, p.y + top_};
-}
-
-POINT TControl::ClientToScreen(POINT P) {
-    POINT o = ClientOrigin();
-    return {P.x + o.x, P.y + o.y};
-}
-
-POINT TControl::OriginInWindow() const {
-    POINT p{0, 0};
-    for (const TControl* c = this; c && !dynamic_cast<const TWinControl*>(c); c = c->parent_) {
-        p.x += c->left_;
-        p.y += c->top_;
-    }
-    return p;
-}
-
-POINT TControl::ScreenToClient(POINT P) {
-    POINT zero = ClientToScreen(POINT{0, 0});
-    return {P.x - zero.x, P.y - zero.y};
-}
-
-void TControl::SetAlign(TAlign Value) {
-    if (Value == align_) return;
-    align_ = Value;
-    if (Value == alLeft || Value == alRight) anchors_ = akLeft | akTop | akBottom;
-    else if (Value == alTop || Value == alBottom) anchors_ = akLeft | akTop | akRight;
-    else if (Value == alClient) anchors_ = akLeft | akTop | akRight | akBottom;
-    RequestAlign();
-}
-
-void TControl::SetVisible(bool Value) {
-    if (Value == visible_) return;
-    visible_ = Value;
-    TLiveGuard alive(this);
-    Perform(CM_VISIBLECHANGED, Value);
-    if (alive) RequestAlign();
-}
-
-void TControl::SetEnabled(bool Value) {
-    if (Value == enabled_) return;
-    enabled_ = Value;
-    Perform(CM_ENABLEDCHANGED);
-}
-
-bool TControl::Showing() const {
-    if (!visible_) return false;
-    if (!parent_) return false;
-    return parent_->Showing();
-}
-
-void TControl::SetText(const std::wstring& Value) {
-    if (Value == text_) return;
-    text_ = Value;
-    Perform(CM_TEXTCHANGED);
-}
-
-// Font and colour share one rule: setting a value of the control's own ends taking the parent's;
-// taking the parent's again copies it at once.
-template <typename T>
-void TControl::SetOwn(T& Field, bool& FromParent, const T& Value, UINT Changed) {
-    FromParent = false;
-    if (Value == Field) return;
-    Field = Value;
-    Perform(Changed);
-}
-
-template <typename T>
-void TControl::TakeParents(T& Field, bool FromParent, const T& ParentValue, UINT Changed) {
-    if (!FromParent || Field == ParentValue) return;
-    Field = ParentValue;
-    Perform(Changed);
-}
-
-void TControl::SetFont(const TFont& Value) { SetOwn(font_, parentFont_, Value, CM_FONTCHANGED); }
-
-void TControl::SetParentFont(bool Value) {
-    if (Value == parentFont_) return;
-    parentFont_ = Value;
-    if (Value) Perform(CM_PARENTFONTCHANGED);
-}
-
-void TControl::CMParentFontChanged(TMessage&) {
-    if (parent_) TakeParents(font_, parentFont_, parent_->font_, CM_FONTCHANGED);
-}
-
-void TControl::SetColor(TColor Value) { SetOwn(color_, parentColor_, Value, CM_COLORCHANGED); }
-
-void TControl::SetParentColor(bool Value) {
-    if (Value == parentColor_) return;
-    parentColor_ = Value;
-    if (Value) Perform(CM_PARENTCOLORCHANGED);
-}
-
-void TControl::CMParentColorChanged(TMessage&) {
-    if (parent_) TakeParents(color_, parentColor_, parent_->color_, CM_COLORCHANGED);
-}
-
-void TControl::Invalidate() {
-    if (!visible_ || !parent_ || !parent_->HandleAllocated()) return;
-    RECT r = BoundsRect();
-    InvalidateRect(parent_->handle_, &r, !(ControlStyle & csOpaque));
-}
-
-void TControl::Update() {
-    if (HWND w = NearestWindow()) UpdateWindow(w);
-}
-
-void TControl::Repaint() {
-    Invalidate();
-    Update();
-}
-
-void TControl::ChangeScale(int M, int D) {
-    if (M == D || D == 0) return;
-    RECT r = BoundsRect();
-    int l = MulDiv(r.left, M, D), t = MulDiv(r.top, M, D);
-    int w = MulDiv(r.right, M, D) - l, h = MulDiv(r.bottom, M, D) - t;
-    SetBounds(l, t, w, h);
-    if (!parentFont_) {
-        TFont f = font_;
-        f.Height = MulDiv(f.Height, M, D);
-        font_ = f;
-        Perform(CM_FONTCHANGED);
-    }
-}
-
-void TControl::ScaleForPPI(int NewPPI) {
-    TForm* form = GetParentForm(this);
-    int current = form ? form->PixelsPerInch() : 96;
-    ChangeScale(NewPPI, current);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// TControlCanvas
-
-void TControlCanvas::CreateHandle() {
-    window_ = control_.NearestWindow();
-    windowDc_ = GetDC(window_);
-    if (!windowDc_) throw rtl::EOutOfResources(L"Out of system resources");
-    saved_ = SaveDC(windowDc_);
-    if (window_ && !dynamic_cast<TWinControl*>(&control_)) {
-        // A windowless control draws in its parent's window, within its own bounds.
-        POINT o = control_.OriginInWindow();
-        SetViewportOrgEx(windowDc_, o.x, o.y, nullptr);
-        IntersectClipRect(windowDc_, 0, 0, control_.Width(), control_.Height());
-    }
-    SetHandle(windowDc_);
-}
-
-void TControlCanvas::FreeContext() noexcept {
-    if (!windowDc_) return;
-    SetHandle(nullptr);
-    RestoreDC(windowDc_, saved_);
-    ReleaseDC(window_, windowDc_);
-    windowDc_ = nullptr;
-    window_ = nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // TWinControl
@@ -572,7 +139,7 @@ void TWinControl::DestroyWnd() noexcept {
 
 void TWinControl::DestroyHandle() noexcept {
     if (!handle_) return;
-    if (Screen) Screen->WindowDestroying(this);
+    if (Screen) Screen->Mouse().WindowDestroying(this);
     DestroyWnd();
     handle_ = nullptr;
 }
@@ -596,7 +163,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
     const TWindowObject object = WindowObject(hwnd);
     TWinControl* control = object.Control;
     if (object.Bound) control->handle_ = hwnd;
-    const TMessageSource source = WindowSource();
+    const TMessageSource source = WindowMessageSource();
     if (!control || !AdmittedFromWindow(msg, source)) {
         if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
         return DefWindowProcW(hwnd, msg, wp, lp);
@@ -660,9 +227,7 @@ void TWinControl::Dispatch(TMessage& Message) {
 }
 
 void TWinControl::WMCaptureChanged(TMessage& Message) {
-    if (Screen && Screen->CaptureControl() && Screen->CaptureControl()->NearestWindow() == handle_ &&
-        reinterpret_cast<HWND>(Message.LParam) != handle_)
-        Screen->CaptureLost();
+    if (Screen) Screen->Mouse().CaptureChanged(*this, reinterpret_cast<HWND>(Message.LParam));
     DefaultHandler(Message);
 }
 
@@ -671,14 +236,11 @@ void TWinControl::WMCaptureChanged(TMessage& Message) {
 void TWinControl::WMPaint(TMessage& Message) {
     // WParam carries a context when a parent paints into a buffer or a window is printed.
     TPaintDC paint(handle_, reinterpret_cast<HDC>(Message.WParam));
-    int saved = SaveDC(paint.Get());
-    try {
+    {
+        const int saved = SaveDC(paint.Get());
+        rtl::ScopeExit restore([&] { RestoreDC(paint.Get(), saved); });
         PaintWindow(paint.Get());
-    } catch (...) {
-        RestoreDC(paint.Get(), saved);
-        throw;
     }
-    RestoreDC(paint.Get(), saved);
     PaintControls(paint.Get(), nullptr);
     Message.Result = 0;
 }
@@ -695,19 +257,14 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
         if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
         RECT r = c->BoundsRect();
         if (!RectVisible(DC, &r)) continue;
-        int saved = SaveDC(DC);
+        const int saved = SaveDC(DC);
+        rtl::ScopeExit restore([&] { RestoreDC(DC, saved); });
         // The child paints in its own coordinates, clipped to its bounds.
         POINT org;
         GetViewportOrgEx(DC, &org);
         SetViewportOrgEx(DC, org.x + c->left_, org.y + c->top_, nullptr);
         IntersectClipRect(DC, 0, 0, c->width_, c->height_);
-        try {
-            c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-        } catch (...) {
-            RestoreDC(DC, saved);
-            throw;
-        }
-        RestoreDC(DC, saved);
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     }
 }
 
@@ -786,6 +343,7 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     // and anchoring them to the new size as well would move them twice.
     if (alignLevel_ > 0) return;
     ControlState |= csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
     for (TControl* c : std::vector<TControl*>(controls_)) {
         if (c->align_ != alNone) continue;
         int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
@@ -799,7 +357,6 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
         }
         c->SetBounds(l, t, w, h);
     }
-    ControlState &= ~csAligning;
 }
 
 void TWinControl::EnableAlign() {
@@ -810,13 +367,8 @@ void TWinControl::Realign() {
     if (alignLevel_ > 0 || (ControlState & csAligning)) return;
     RECT r = ClientRect();
     ControlState |= csAligning;
-    try {
-        AlignControls(nullptr, r);
-    } catch (...) {
-        ControlState &= ~csAligning;
-        throw;
-    }
-    ControlState &= ~csAligning;
+    rtl::ScopeExit aligned([this] { ControlState &= ~csAligning; });
+    AlignControls(nullptr, r);
 }
 
 void TWinControl::AlignControls(TControl*, RECT& Rect) {
@@ -840,14 +392,12 @@ void TWinControl::AlignControls(TControl*, RECT& Rect) {
 void TWinControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
     DisableAlign();
-    try {
+    {
+        rtl::ScopeExit resume([this] { ResumeAlign(); });
         for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(M, D);
         TControl::ChangeScale(M, D);
-    } catch (...) {
-        EnableAlign();
-        throw;
     }
-    EnableAlign();
+    Realign();
 }
 
 // Child lists, z-order and tab order ----------------------------------------------------------------------
@@ -857,7 +407,7 @@ TControl* TWinControl::ControlAtPos(POINT P, bool AllowDisabled, bool AllowWinCo
         TControl* c = *it;
         if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
         if (!c->visible_ || (!AllowDisabled && !c->enabled_)) continue;
-        if (Contains(c->BoundsRect(), P)) return c;
+        if (const RECT bounds = c->BoundsRect(); PtInRect(&bounds, P)) return c;
     }
     return nullptr;
 }
@@ -939,14 +489,7 @@ void TWinControl::WMKillFocus(TMessage& Message) {
     DefaultHandler(Message);
     // The pointer's press belongs to the focused control; it ends with the focus.
     TLiveGuard alive(this);
-    if (Screen && Screen->CaptureControl()) {
-        TControl* capture = Screen->CaptureControl();
-        for (TControl* c = capture; c; c = c->Parent())
-            if (c == this) {
-                capture->SendCancelMode();
-                break;
-            }
-    }
+    if (Screen) Screen->Mouse().FocusLeft(*this, reinterpret_cast<HWND>(Message.WParam));
     if (alive) DoExit();
 }
 
@@ -1080,17 +623,12 @@ void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
 void TWinControl::WMMouseRouted(TMessage& Message) {
     POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
     // A windowless child under the pointer (or holding the capture) takes the message in its own coordinates.
-    TControl* target = nullptr;
-    if (Screen && Screen->CaptureControl() && Screen->CaptureControl()->Parent() == this &&
-        !dynamic_cast<TWinControl*>(Screen->CaptureControl()))
-        target = Screen->CaptureControl();
-    else
-        target = ControlAtPos(p, false);
+    TControl* target = Screen ? Screen->Mouse().MouseTarget(*this, p) : ControlAtPos(p, false);
     TControl* hover = target ? target : this;
     if (Message.Msg == WM_MOUSEMOVE) {
         TLiveGuard alive(this), targetAlive(target);
         // Leaving and entering run handlers, which may free either.
-        if (Screen) Screen->SetMouseControl(hover);
+        if (Screen) Screen->Mouse().SetMouseControl(hover);
         if (!alive || (target && !targetAlive)) return;
         if (!mouseTracking_) {
             TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, HOVER_DEFAULT};
@@ -1109,12 +647,9 @@ void TWinControl::WMMouseRouted(TMessage& Message) {
 
 void TWinControl::WMMouseLeave(TMessage& Message) {
     mouseTracking_ = false;
-    if (Screen && Screen->MouseControl()) {
-        // Leaving this window leaves this control and any windowless child under the pointer.
-        TControl* c = Screen->MouseControl();
-        if (c == this || c->Parent() == this) Screen->SetMouseControl(nullptr);
-    }
-    DefaultHandler(Message);
+    TLiveGuard alive(this);
+    if (Screen) Screen->Mouse().PointerLeft(*this);
+    if (alive) DefaultHandler(Message);
 }
 
 void TWinControl::WMSetCursor(TMessage& Message) { DefaultHandler(Message); }
@@ -1194,37 +729,13 @@ void TWinControl::CMDeferred(TMessage& Message) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// TGraphicControl and TCustomControl
+// TCustomControl
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), canvas_(*this) {}
-
-void TGraphicControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TGraphicControl> map[] = {{WM_PAINT, &TGraphicControl::WMPaint}};
-    if (!DispatchMap(map, this, Message)) TControl::Dispatch(Message);
-}
-
-void TGraphicControl::WMPaint(TMessage& Message) {
-    HDC dc = reinterpret_cast<HDC>(Message.WParam);
-    if (!dc) return;
-    TControlCanvas::TPaintScope scope(canvas_, dc);
-    Paint();
-}
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
     TControlCanvas::TPaintScope scope(canvas_, DC);
     Paint();
-}
-
-void TCustomControl::Dispatch(TMessage& Message) {
-    static constexpr TMessageEntry<TCustomControl> map[] = {{WM_DESTROY, &TCustomControl::WMDestroy}};
-    if (!DispatchMap(map, this, Message)) TWinControl::Dispatch(Message);
-}
-
-void TCustomControl::WMDestroy(TMessage& Message) {
-    canvas_.FreeContext();
-    TWinControl::Dispatch(Message);
 }
 
 }  // namespace vcl
