@@ -74,8 +74,7 @@ void TVsLogger::AddOutput(std::unique_ptr<TVsLogOutput> aOutput) {
 }
 
 TVsLogOutput& TVsLogger::GetOutput(int aIndex) const {
-    if (aIndex < 0 || aIndex >= OutputCount())
-        throw rtl::EListError(rtl::Format(L"List index out of bounds (%d)", {aIndex}));
+    rtl::CheckListIndex(aIndex, OutputCount());
     return *theOutputs[static_cast<size_t>(aIndex)];
 }
 

@@ -53,7 +53,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE aInstance, DWORD aReason, LPVOID aReser
         case DLL_PROCESS_DETACH:
             // At process exit other threads are gone and their locks may be held: leave it to the system.
             if (!aReserved) {
-                // Finalize released every window; one left by a host that skipped it is not destroyed here.
+                // Finalize released every window and library; what a host that skipped it left is orphaned,
+                // before any unit ends: under the loader lock nothing is destroyed or freed.
                 vcl::OrphanWindows();
                 FinalizeTorvelLibrary();
             }

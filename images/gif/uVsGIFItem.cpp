@@ -4,7 +4,7 @@
 
 #include "images/gif/uVsGIFImage.h"
 #include "images/gif/uVsGIFLiveness.h"
-#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 void GIFWarning(TVsGIFImage* Image, const void* Sender, TVsGIFSeverity Severity, std::wstring_view Message) {
     if (Image) {
@@ -123,5 +123,5 @@ void TVsGIFList::Move(int CurIndex, int NewIndex) {
 }
 
 void TVsGIFList::CheckIndex(int Index, int Limit) const {
-    if (Index < 0 || Index >= Limit) throw rtl::EListError(rtl::Format(L"List index out of bounds (%d)", {Index}));
+    rtl::CheckListIndex(Index, Limit);
 }

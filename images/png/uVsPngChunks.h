@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "images/png/uVsPngExceptions.h"
+#include "platform/rtl/ByteSet.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Handles.h"
 
@@ -24,27 +24,7 @@ enum TVsPngUnitType : uint8_t { utUnknown, utMeter };
 using TVsPngCompressionLevel = uint8_t;  // 0..9
 
 // A set of filters: one byte, bit n for filter n.
-class TVsPngFilters {
-public:
-    constexpr TVsPngFilters() = default;
-    constexpr TVsPngFilters(std::initializer_list<TVsPngFilter> filters) {
-        for (TVsPngFilter f : filters) bits_ |= static_cast<uint8_t>(1u << f);
-    }
-    static constexpr TVsPngFilters FromBits(uint8_t bits) {
-        TVsPngFilters s;
-        s.bits_ = bits;
-        return s;
-    }
-    constexpr uint8_t Bits() const { return bits_; }
-    constexpr bool Contains(TVsPngFilter f) const { return (bits_ >> f) & 1u; }
-    constexpr bool IsEmpty() const { return bits_ == 0; }
-    constexpr void Include(TVsPngFilter f) { bits_ |= static_cast<uint8_t>(1u << f); }
-    constexpr void Exclude(TVsPngFilter f) { bits_ &= static_cast<uint8_t>(~(1u << f)); }
-    constexpr bool operator==(const TVsPngFilters&) const = default;
-
-private:
-    uint8_t bits_ = 0;
-};
+using TVsPngFilters = rtl::TByteSet<TVsPngFilter, 5>;
 
 using TVsPngChunkName = std::array<char, 4>;
 

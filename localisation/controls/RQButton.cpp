@@ -121,7 +121,7 @@ TRQButton::TRQButton(vcl::TComponent* AOwner)
     OnNeedPicture = rtl::MakeMethod<&TRQButton::NeedPictureHandler>(this);
 }
 
-TRQButton::~TRQButton() { CloseTheme(); }
+TRQButton::~TRQButton() = default;
 
 void TRQButton::Dispatch(vcl::TMessage& Message) {
     static constexpr vcl::TMessageEntry<TRQButton> map[] = {
@@ -195,7 +195,7 @@ void TRQButton::WMSize(vcl::TMessage& Message) {
 
 void TRQButton::WMDestroy(vcl::TMessage& Message) {
     // The theme data is the window's: it goes with it, while the theme library is surely still there.
-    CloseTheme();
+    theTheme.Reset();
     TRQPictureButton::Dispatch(Message);
 }
 
@@ -206,17 +206,10 @@ void TRQButton::WMThemeChanged(vcl::TMessage& Message) {
 
 // Theme ---------------------------------------------------------------------------------------------------
 
-void TRQButton::CloseTheme() noexcept {
-    HTHEME theme = theTheme;
-    theTheme = nullptr;
-    if (theme && ux::CloseThemeData) ux::CloseThemeData(theme);
-}
-
 void TRQButton::UpdateTheme() {
     if (!HandleAllocated()) return;
-    CloseTheme();
-    if (ux::ThemesInUse() && ux::OpenThemeData)
-        theTheme = ux::OpenThemeData(Handle(), theButtonType == btPushButton ? L"BUTTON" : L"TOOLBAR");
+    theTheme.Reset();
+    theTheme = ux::OpenTheme(Handle(), theButtonType == btPushButton ? L"BUTTON" : L"TOOLBAR");
 }
 
 int TRQButton::GetThemeState(const TRQPictureState& s) {
@@ -235,7 +228,7 @@ HRGN TRQButton::GetPictureRegion(const TRQPictureState& aState) {
     HRGN region = nullptr;
     const int id = kThemeStateIds[theButtonType][GetThemeState(aState)];
     vcl::TControlCanvas::TMeasureScope measure(Canvas());
-    if (FAILED(ux::GetThemeBackgroundRegion(theTheme, Canvas().Handle(), kThemePart, id, &r, &region)))
+    if (FAILED(ux::GetThemeBackgroundRegion(theTheme.Get(), Canvas().Handle(), kThemePart, id, &r, &region)))
         return nullptr;
     return region;
 }
@@ -307,8 +300,8 @@ void TRQButton::PaintThemed(vcl::TPicture& aPicture, const TRQPictureState& s) {
     const int id = kThemeStateIds[theButtonType][GetThemeState(s)];
     RECT r{0, 0, Width(), Height()};
     RECT content = r;
-    ux::GetThemeBackgroundContentRect(theTheme, dc, kThemePart, id, &r, &content);
-    if (ux::IsThemeBackgroundPartiallyTransparent(theTheme, kThemePart, id)) {
+    ux::GetThemeBackgroundContentRect(theTheme.Get(), dc, kThemePart, id, &r, &content);
+    if (ux::IsThemeBackgroundPartiallyTransparent(theTheme.Get(), kThemePart, id)) {
         // The parent shows through: its background under the button, copied once into the face.
         theRebuildOnMove = true;
         vcl::TWindowDC window(Handle());
@@ -320,7 +313,7 @@ void TRQButton::PaintThemed(vcl::TPicture& aPicture, const TRQPictureState& s) {
     } else {
         theRebuildOnMove = false;
     }
-    ux::DrawThemeBackground(theTheme, dc, kThemePart, id, &r, nullptr);
+    ux::DrawThemeBackground(theTheme.Get(), dc, kThemePart, id, &r, nullptr);
     if (theButtonType == btToolButton) InflateRect(&content, -3, -3);
     PaintContent(face, content, s, true, id);
     aPicture.Assign(&face);
@@ -351,7 +344,7 @@ void TRQButton::PaintContent(vcl::TBitmap& aFace, RECT aContent, const TRQPictur
     if (aThemedText && (theButtonType == btPushButton || s.aEnabled)) {
         // Measuring selects the canvas's font, which the theme's text drawing uses.
         c.TextWidth(L"");
-        ux::DrawThemeText(theTheme, dc, kThemePart, aStateId, shown.c_str(), -1, flags, 0, &text);
+        ux::DrawThemeText(theTheme.Get(), dc, kThemePart, aStateId, shown.c_str(), -1, flags, 0, &text);
     } else if (s.aEnabled) {
         c.DrawText(shown, text, flags);
     } else {

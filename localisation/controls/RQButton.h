@@ -4,13 +4,13 @@
 // from which an active, an inactive and a disabled image are derived.
 #include <windows.h>
 
-#include <uxtheme.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "localisation/controls/RQPictureButton.h"
+#include "localisation/drawing/uRQUxTheme.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
@@ -106,7 +106,6 @@ private:
     // Glyph, caption and focus rectangle within the content rectangle, for both faces.
     void PaintContent(vcl::TBitmap& aFace, RECT aContent, const TRQPictureState& aState, bool aThemedText,
                       int aStateId);
-    void CloseTheme() noexcept;
 
     void CMTextChanged(vcl::TMessage& Message);
     void CMFontOrColorChanged(vcl::TMessage& Message);
@@ -132,7 +131,7 @@ private:
     bool theCanCalcNumGlyph = true;
     std::unique_ptr<vcl::TBitmap> theDisabledGlyph, theActiveGlyph, theInActiveGlyph;
     TRQButtonType theButtonType = btPushButton;
-    HTHEME theTheme = nullptr;
+    uRQUxTheme::UniqueTheme theTheme;
     bool theRebuildOnMove = false;
     POINT theLastScreenPos{};
 };

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -16,23 +15,6 @@
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Menus.h"
-
-// A set of panel states in one byte, bit n for the state of value n.
-class TRQWStates {
-public:
-    constexpr TRQWStates() noexcept = default;
-    constexpr TRQWStates(std::initializer_list<TRQWState> aStates) noexcept {
-        for (TRQWState s : aStates) bits_ |= static_cast<uint8_t>(1u << s);
-    }
-    static constexpr TRQWStates All() noexcept { return {sEdit, sInsert, sBrowse, sSelect, sReset}; }
-    constexpr uint8_t Bits() const noexcept { return bits_; }
-    // A value beyond the byte's bits is never a member.
-    constexpr bool Contains(unsigned aState) const noexcept { return aState < 8 && (bits_ >> aState) & 1; }
-    friend constexpr bool operator==(TRQWStates, TRQWStates) noexcept = default;
-
-private:
-    uint8_t bits_ = 0;
-};
 
 using TOnGetHotKeyText = rtl::TMethod<void(rtl::TPersistent* aSender, std::wstring& aText)>;
 using TOnStateChange = rtl::TMethod<void(rtl::TPersistent* aSender, bool& aEnable)>;

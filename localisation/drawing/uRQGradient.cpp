@@ -66,10 +66,6 @@ uint32_t SwapRedBlue(uint32_t aValue) noexcept {
     return (aValue & 0xFF00FF00u) | ((aValue & 0xFFu) << 16) | ((aValue >> 16) & 0xFFu);
 }
 
-[[noreturn]] void RaiseIndexError(int aIndex) {
-    throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(aIndex) + L")");
-}
-
 struct THsl {
     float h, s, l;
 };
@@ -167,7 +163,7 @@ void TRQGradient::AddStep(int32_t aTime, vcl::TColor aTargetColor) {
 }
 
 void TRQGradient::DeleteStep(int aIndex) {
-    if (aIndex < 0 || aIndex >= GetStepCount()) RaiseIndexError(aIndex);
+    rtl::CheckListIndex(aIndex, GetStepCount());
     theSteps.erase(theSteps.begin() + aIndex);
     // The step in progress must stay one of the list, or the next read would index past it.
     if (theLastStep >= GetStepCount()) theLastStep = 0;
@@ -197,7 +193,7 @@ int TRQGradient::FindStep(int32_t aTime, vcl::TColor aColor) const noexcept {
 }
 
 TRQGradientStep& TRQGradient::GetStep(int aIndex) const {
-    if (aIndex < 0 || aIndex >= GetStepCount()) RaiseIndexError(aIndex);
+    rtl::CheckListIndex(aIndex, GetStepCount());
     return *theSteps[aIndex];
 }
 

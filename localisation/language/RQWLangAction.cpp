@@ -42,36 +42,23 @@ void TRQWLangAction::SetRQWMain(TRQWLangManager* Value) {
     Change();
 }
 
-template <class T, class V>
-void TRQWLangAction::SetLinked(T& aField, const T& aValue, void (IRQWLangActionLink::*aSetter)(V),
-                               void (TRQWLangAction::*aUpdate)()) {
-    if (aField == aValue) return;
-    for (int i = 0; i < ClientCount(); ++i)
-        if (IRQWLangActionLink* link = LangActionLinkOf(Clients(i))) (link->*aSetter)(aValue);
-    aField = aValue;
-    if (aUpdate) (this->*aUpdate)();
-    Change();
-}
-
 void TRQWLangAction::SetCaptionId(int32_t Value) {
-    SetLinked(theCaptionId, Value, &IRQWLangActionLink::SetCaptionId, &TRQWLangAction::UpdateCaption);
+    SetProperty(theCaptionId, Value, &IRQWLangActionLink::SetCaptionId, [this] { UpdateCaption(); });
 }
 
 void TRQWLangAction::SetCaptionSuffix(const std::wstring& Value) {
-    SetLinked(theCaptionSuffix, Value, &IRQWLangActionLink::SetCaptionSuffix, &TRQWLangAction::UpdateCaption);
+    SetProperty(theCaptionSuffix, Value, &IRQWLangActionLink::SetCaptionSuffix, [this] { UpdateCaption(); });
 }
 
 void TRQWLangAction::SetHintId(int32_t Value) {
-    SetLinked(theHintId, Value, &IRQWLangActionLink::SetHintId, &TRQWLangAction::UpdateHint);
+    SetProperty(theHintId, Value, &IRQWLangActionLink::SetHintId, [this] { UpdateHint(); });
 }
 
 void TRQWLangAction::SetHotName(const std::wstring& Value) {
-    SetLinked(theHotName, Value, &IRQWLangActionLink::SetHotName, nullptr);
+    SetProperty(theHotName, Value, &IRQWLangActionLink::SetHotName);
 }
 
-void TRQWLangAction::SetHotNameId(int32_t Value) {
-    SetLinked(theHotNameId, Value, &IRQWLangActionLink::SetHotNameId, nullptr);
-}
+void TRQWLangAction::SetHotNameId(int32_t Value) { SetProperty(theHotNameId, Value, &IRQWLangActionLink::SetHotNameId); }
 
 void TRQWLangAction::SetCaptionMenuSuffix(const std::wstring& Value) {
     if (Value == theCaptionMenuSuffix) return;

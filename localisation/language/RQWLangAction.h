@@ -76,9 +76,6 @@ protected:
     void UpdateHint();
 
 private:
-    template <class T, class V>
-    void SetLinked(T& aField, const T& aValue, void (IRQWLangActionLink::*aSetter)(V),
-                   void (TRQWLangAction::*aUpdate)());
     void Subscribe(bool aOn);
 
     TRQWLangManager* theRQWMain = nullptr;

@@ -16,6 +16,7 @@
 #include "localisation/language/RQWLangData.h"
 #include "localisation/language/RQWMessages.h"
 #include "localisation/language/RQWUserRights.h"
+#include "platform/rtl/ByteSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Method.h"
 #include "platform/vcl/Components.h"
@@ -23,6 +24,8 @@
 #include "platform/vcl/Menus.h"
 
 enum TRQWState : uint8_t { sEdit, sInsert, sBrowse, sSelect, sReset };
+// A set of panel states in one byte, bit n for the state of value n.
+using TRQWStates = rtl::TByteSet<TRQWState, 5>;
 enum TRQWHotKeyStyle : uint8_t { hksAlwaysActive, hksActiveWhenFocused };
 
 inline constexpr std::array<std::wstring_view, 5> DefaultStateNames = {L"Edit", L"Insert", L"Browse", L"Select",

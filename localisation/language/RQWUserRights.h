@@ -1,9 +1,9 @@
 #pragma once
 // User groups, the rights of one control by group, and the profile of the current user.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
+#include "platform/rtl/ByteSet.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Persistent.h"
 
@@ -22,29 +22,7 @@ enum TRQWUserGroup : uint8_t {
 };
 
 // A set of user groups in one byte, bit n for the group of value n.
-class TRQWUserGroups {
-public:
-    constexpr TRQWUserGroups() noexcept = default;
-    constexpr TRQWUserGroups(std::initializer_list<TRQWUserGroup> aGroups) noexcept {
-        for (TRQWUserGroup g : aGroups) Include(g);
-    }
-    static constexpr TRQWUserGroups FromBits(uint8_t aBits) noexcept {
-        TRQWUserGroups s;
-        s.bits_ = aBits;
-        return s;
-    }
-    static constexpr TRQWUserGroups All() noexcept { return FromBits(0x7F); }
-
-    constexpr uint8_t Bits() const noexcept { return bits_; }
-    // A value beyond the byte's bits is never a member.
-    constexpr bool Contains(unsigned aGroup) const noexcept { return aGroup < 8 && (bits_ >> aGroup) & 1; }
-    constexpr void Include(TRQWUserGroup aGroup) noexcept { bits_ |= static_cast<uint8_t>(1u << aGroup); }
-    constexpr void Exclude(TRQWUserGroup aGroup) noexcept { bits_ &= static_cast<uint8_t>(~(1u << aGroup)); }
-    friend constexpr bool operator==(TRQWUserGroups, TRQWUserGroups) noexcept = default;
-
-private:
-    uint8_t bits_ = 0;
-};
+using TRQWUserGroups = rtl::TByteSet<TRQWUserGroup, 7>;
 static_assert(sizeof(TRQWUserGroups) == 1);
 
 // Lists the groups for which one control is visible and enabled; tells the control of every change.

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace rtl {
 
 void TStringList::CheckIndex(int Index, int Limit) const {
-    if (Index < 0 || Index >= Limit) throw EListError(Format(L"List index out of bounds (%d)", {Index}));
+    CheckListIndex(Index, Limit);
 }
 
 const std::wstring& TStringList::operator[](int Index) const {

@@ -81,6 +81,10 @@ void RaiseLastOSError(std::wstring_view call) {
     throw EOSError(message, code);
 }
 
+void CheckListIndex(int aIndex, int aCount) {
+    if (aIndex < 0 || aIndex >= aCount) throw EListError(L"List index out of bounds (" + std::to_wstring(aIndex) + L")");
+}
+
 std::wstring ExceptionMessage(const std::exception& e) {
     if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
     return Utf8ToWide(e.what());

@@ -67,6 +67,9 @@ std::wstring SysErrorMessage(unsigned long errorCode);
 // Raises EOSError for GetLastError(), naming the failed call.
 [[noreturn]] void RaiseLastOSError(std::wstring_view call = {});
 
+// Raises EListError "List index out of bounds (aIndex)" unless 0 <= aIndex < aCount: every list's check.
+void CheckListIndex(int aIndex, int aCount);
+
 // The text of any exception: Message() of ours, what() of the standard ones.
 std::wstring ExceptionMessage(const std::exception& e);
 

@@ -8,8 +8,7 @@ namespace vcl {
 namespace {
 template <class T>
 T* ItemAt(const std::vector<T*>& List, int Index) {
-    if (Index < 0 || Index >= static_cast<int>(List.size()))
-        throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    rtl::CheckListIndex(Index, static_cast<int>(List.size()));
     return List[static_cast<size_t>(Index)];
 }
 }  // namespace
@@ -104,15 +103,6 @@ bool TContainedAction::Update() {
     TLiveGuard alive(this);
     if (actionList_ && actionList_->UpdateAction(this)) return true;
     return !alive || TBasicAction::Update();
-}
-
-template <class T, class V, class L>
-void TContainedAction::SetProperty(T& Field, const T& Value, void (L::*Setter)(V)) {
-    if (Field == Value) return;
-    for (int i = 0; i < ClientCount(); ++i)
-        if (auto* link = dynamic_cast<L*>(Clients(i))) (link->*Setter)(Value);
-    Field = Value;
-    Change();
 }
 
 void TContainedAction::SetCaption(const std::wstring& Value) { SetProperty(caption_, Value, &TActionLink::SetCaption); }

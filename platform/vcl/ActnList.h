@@ -126,11 +126,25 @@ public:
 protected:
     // The caption stored as it is: no client is told and Change does not run.
     void StoreCaption(const std::wstring& Value) { caption_ = Value; }
+    // The one way a property of an action changes: every client's link of kind L is told first (a link
+    // compares its client's value with the old one), then the value is stored, Stored runs, and Change.
+    // An unchanged value does nothing.
+    template <class T, class V, class L, class TStored>
+    void SetProperty(T& Field, const T& Value, void (L::*Setter)(V), TStored Stored) {
+        if (Field == Value) return;
+        for (int i = 0; i < ClientCount(); ++i)
+            if (auto* link = dynamic_cast<L*>(Clients(i))) (link->*Setter)(Value);
+        Field = Value;
+        Stored();
+        Change();
+    }
+    template <class T, class V, class L>
+    void SetProperty(T& Field, const T& Value, void (L::*Setter)(V)) {
+        SetProperty(Field, Value, Setter, [] {});
+    }
 
 private:
     friend class TActionList;
-    template <class T, class V, class L>
-    void SetProperty(T& Field, const T& Value, void (L::*Setter)(V));
 
     TActionList* actionList_ = nullptr;
     std::wstring caption_;

@@ -62,8 +62,7 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int Index) const {
-    if (Index < 0 || Index >= ComponentCount())
-        throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    rtl::CheckListIndex(Index, ComponentCount());
     return components_[static_cast<size_t>(Index)];
 }
 

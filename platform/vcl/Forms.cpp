@@ -488,14 +488,12 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 TScreen::~TScreen() = default;
 
 TForm* TScreen::Forms(int Index) const {
-    if (Index < 0 || Index >= FormCount())
-        throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    rtl::CheckListIndex(Index, FormCount());
     return forms_[static_cast<size_t>(Index)];
 }
 
 TDataModule* TScreen::DataModules(int Index) const {
-    if (Index < 0 || Index >= DataModuleCount())
-        throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    rtl::CheckListIndex(Index, DataModuleCount());
     return dataModules_[static_cast<size_t>(Index)];
 }
 

@@ -44,8 +44,7 @@ void TWinControl::BeforeDestruction() noexcept {
 }
 
 TControl* TWinControl::Controls(int Index) const {
-    if (Index < 0 || Index >= ControlCount())
-        throw rtl::EListError(L"List index out of bounds (" + std::to_wstring(Index) + L")");
+    rtl::CheckListIndex(Index, ControlCount());
     return controls_[static_cast<size_t>(Index)];
 }
 

@@ -7,15 +7,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/AboutWatcher.h"
 #include "host/HostObjects.h"
+#include "host/MessageBoxWatcher.h"
 #include "host/PluginLibrary.h"
 #include "images/VsImages.h"
 #include "images/png/uVsPngImage.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Handles.h"
 #include "tests/display/DisplayFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HeapCheck.h"
+#include "tests/support/LoopSteps.h"
 #include "tests/support/TestPaths.h"
 
 namespace display {
@@ -200,6 +205,92 @@ TEST_F(AboutBox, TheLogoIsDrawnWithItsAlphaOverTheButtonFace) {
             }
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The box and every window in it.
+std::vector<HWND> BoxWindows(HWND aBox) {
+    std::vector<HWND> windows{aBox};
+    EnumChildWindows(
+        aBox, [](HWND w, LPARAM list) WINAPI -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::wstring WindowNumber(HWND aWindow) { return std::to_wstring(reinterpret_cast<uintptr_t>(aWindow)); }
+
+// A window of this thread by which the flood paces its posting: it keeps the WParam of the last WM_APP
+// it handled as its user data, which another process can read.
+class TPaceWindow {
+public:
+    TPaceWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TorvelTestPace";
+        RegisterClassW(&wc);
+        window_ = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~TPaceWindow() { DestroyWindow(window_); }
+    HWND Handle() const { return window_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND aWindow, UINT aMsg, WPARAM aW, LPARAM aL) {
+        if (aMsg != WM_APP) return DefWindowProcW(aWindow, aMsg, aW, aL);
+        SetWindowLongPtrW(aWindow, GWLP_USERDATA, static_cast<LONG_PTR>(aW));
+        return 0;
+    }
+    HWND window_ = nullptr;
+};
+
+// Another process hands the box and each of its windows every message of the private ranges and the
+// system's address-carrying ones, with junk: the box goes on as if nothing came, then closes with Escape
+// and stores its placement. (On the display, whose tests run one at a time, the flood has the system's
+// message passing to itself.)
+TEST_F(AboutBox, MessagesFromAnotherProcessChangeNothing) {
+    // A window of the host whose user data looks like an object's address.
+    const HWND stranger = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, host, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(stranger, GWLP_USERDATA, 0x10);
+    TPaceWindow pace;
+    kvhost::TMessageBoxWatcher messageBoxes;
+    kvhost::TAboutWatcher watcher(library->Handle(), host, std::nullopt);
+    std::unique_ptr<testsupport::TChildProcess> flood;
+    std::optional<DWORD> floodCode;
+    std::vector<HWND> windows, gone;
+    const DWORD start = GetTickCount();
+    testsupport::TDuringTheLoop during(testsupport::TDuringTheLoop::Repeat, [&] {
+        if (!flood) {
+            if (!watcher.Box()) return false;
+            windows = BoxWindows(watcher.Box());
+            flood = std::make_unique<testsupport::TChildProcess>(
+                L"foreign_flood.exe",
+                WindowNumber(watcher.Box()) + L" " + WindowNumber(pace.Handle()) + L" " + WindowNumber(stranger));
+            return false;
+        }
+        floodCode = flood->ExitCode();
+        if (!floodCode && GetTickCount() - start < 60000) return false;
+        for (HWND w : windows)
+            if (!IsWindow(w)) gone.push_back(w);
+        watcher.PressEscape();
+        return true;
+    });
+    TKvpResult result = vprFailed;
+    {
+        testsupport::TWatchdog watchdog(90000, "About under a flood of messages");
+        EXPECT_EQ(plugin->About(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host)), &result), S_OK);
+    }
+    EXPECT_EQ(floodCode, std::optional<DWORD>(0)) << "the flood's exit code";
+    EXPECT_GT(windows.size(), 3u);
+    EXPECT_TRUE(gone.empty()) << gone.size() << " of the box's " << windows.size() << " windows were destroyed";
+    EXPECT_EQ(result, vprOK);
+    EXPECT_EQ(watcher.Boxes(), 1);
+    EXPECT_TRUE(watcher.ClosedByEscape());
+    for (const wchar_t* name : {L"Left", L"Top", L"Width", L"Height", L"WindowState"}) EXPECT_TRUE(Stored(name)) << name;
+    EXPECT_TRUE(messageBoxes.Take().empty()) << "an error came up to the user";
+    EXPECT_TRUE(IsWindowEnabled(host));
+    EXPECT_TRUE(testsupport::HeapsValid());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/host/LoadedPlugin.h"
 #include "tests/support/GdiObjects.h"
 #include "tests/support/HeapCheck.h"
+#include "tests/support/LoopSteps.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -54,27 +55,7 @@ struct TAboutRun {
     std::vector<kvhost::TSeenBox> MessageBoxes;
 };
 
-// Runs aDuring once from inside the box's modal loop, as a host's own timer would.
-class TDuringTheBox {
-public:
-    explicit TDuringTheBox(std::function<void()> aDuring) : during_(std::move(aDuring)) {
-        current_ = this;
-        timer_ = SetTimer(nullptr, 0, 50, &Fire);
-    }
-    ~TDuringTheBox() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-
-private:
-    static void CALLBACK Fire(HWND, UINT, UINT_PTR aTimer, DWORD) {
-        KillTimer(nullptr, aTimer);
-        if (current_ && current_->during_) std::exchange(current_->during_, nullptr)();
-    }
-    static inline TDuringTheBox* current_ = nullptr;
-    std::function<void()> during_;
-    UINT_PTR timer_ = 0;
-};
+using testsupport::TDuringTheLoop;
 
 class AboutTest : public LoadedPluginTest {
 protected:
@@ -107,7 +88,7 @@ TEST_F(AboutTest, ASecondCallWhileTheBoxIsUpLeavesTheOneBoxInPlace) {
     auto plugin = Start(*library_, root_.Path(), 1033);
     std::optional<TKvpResult> inner;
     HWND boxDuring = nullptr;
-    TDuringTheBox during([&] {
+    TDuringTheLoop during([&] {
         boxDuring = ThisThreadsBox(owner_.handle);
         ASSERT_NE(boxDuring, nullptr) << "no box is up";
         TKvpResult r = vprFailed;
@@ -141,7 +122,7 @@ void ExpectTexts(const kvhost::TAboutReading& aReading, std::initializer_list<co
 
 TEST_F(AboutTest, ALanguageChangeWhileTheBoxIsUpChangesItsWordsAtOnce) {
     auto plugin = Start(*library_, root_.Path(), 1033);
-    TDuringTheBox during([&] { EXPECT_EQ(plugin->SetLanguageId(1045), S_OK); });
+    TDuringTheLoop during([&] { EXPECT_EQ(plugin->SetLanguageId(1045), S_OK); });
     TAboutRun run = About(*library_, plugin.Get(), 400);
     ASSERT_TRUE(run.Reading);
     const kvhost::TAboutReading& r = *run.Reading;
@@ -275,7 +256,7 @@ TEST_F(AboutTest, AHundredOpenAndCloseCyclesLeakNoObjectsAndNoMemory) {
     {
         const HWND elsewhere = CreateWindowW(L"STATIC", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
                                              100, nullptr, nullptr, nullptr, nullptr);
-        TDuringTheBox during([&] { SetForegroundWindow(elsewhere); });
+        TDuringTheLoop during([&] { SetForegroundWindow(elsewhere); });
         ASSERT_EQ(About(*library_, plugin.Get(), 300).Boxes, 1);
         DestroyWindow(elsewhere);
     }
@@ -290,6 +271,43 @@ TEST_F(AboutTest, AHundredOpenAndCloseCyclesLeakNoObjectsAndNoMemory) {
     EXPECT_GE(testsupport::GdiObjectsLeft(), gdiLeft);
     EXPECT_EQ(WindowCount(), windows);
     EXPECT_LT(PrivateBytes(), memory + 1024 * 1024);
+    Finalize(plugin.Get());
+}
+
+// The host's timer calls Finalize while the box is up: the box goes, About returns to the host, whose
+// window works again, and the plug-in can be started and show its box once more.
+TEST_F(AboutTest, FinalizeFromInsideTheBoxEndsItAndTheHostGoesOn) {
+    auto plugin = Start(*library_, root_.Path(), 1033);
+    std::optional<TKvpResult> finalized;
+    bool boxWasUp = false;
+    TDuringTheLoop during([&] {
+        boxWasUp = ThisThreadsBox(owner_.handle) != nullptr;
+        TKvpResult r = vprFailed;
+        EXPECT_EQ(plugin->Finalize(&r), S_OK);
+        finalized = r;
+    });
+    TAboutRun run;
+    {
+        testsupport::TWatchdog watchdog(30000, "About after a Finalize from inside its loop");
+        run = About(*library_, plugin.Get(), 20000);
+    }
+    EXPECT_TRUE(boxWasUp);
+    EXPECT_EQ(finalized, std::optional<TKvpResult>(vprOK));
+    EXPECT_EQ(run.Status, S_OK);
+    EXPECT_EQ(run.Result, vprOK);
+    EXPECT_EQ(ThisThreadsBox(owner_.handle), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner_.handle));
+    EXPECT_TRUE(run.MessageBoxes.empty());
+    EXPECT_TRUE(testsupport::HeapsValid());
+
+    TKvpResult again = vprFailed;
+    ASSERT_EQ(plugin->Initialize(rtl::WideString(root_.Path()).Get(), 1033, host_.Get(), &again), S_OK);
+    ASSERT_EQ(again, vprOK);
+    TAboutRun next = About(*library_, plugin.Get());
+    EXPECT_EQ(next.Result, vprOK);
+    EXPECT_EQ(next.Boxes, 1);
+    ASSERT_TRUE(next.Reading);
+    EXPECT_EQ(next.Reading->Title, L"About...");
     Finalize(plugin.Get());
 }
 
@@ -332,6 +350,10 @@ TEST_P(AboutUnloadTest, TheNextLoadShowsTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Hosts, AboutUnloadTest,
     ::testing::Values(
+        TUnloadCase{"AboutWithoutFinalize",
+                    [](AboutUnloadTest& t, kvhost::TPluginLibrary& l, IKvPlugin* p) {
+                        EXPECT_EQ(t.About(l, p).Boxes, 1);
+                    }},
         TUnloadCase{"AboutAfterFinalize",
                     [](AboutUnloadTest& t, kvhost::TPluginLibrary& l, IKvPlugin* p) {
                         AboutUnloadTest::Finalize(p);
