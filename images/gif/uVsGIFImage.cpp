@@ -491,28 +491,23 @@ void TVsGIFImage::Pack() {
 
 void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
     GIFOperation(FLife, false, [&] {
-        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
-        ClearFrames();
         const int64_t start = Stream.Position();
-        FPixelBudget = std::min(VsImageLimits.PictureBytes,
-                                (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte)
-                                    .Value());
         const auto budget = rtl::ScopeExit([this, life = FLife] {
             if (life->Alive) FPixelBudget = VsImageLimits.PictureBytes;
         });
-        try {
-            FHeader.LoadFromStream(Stream);
-            FImages.LoadFromStream(Stream);
-            TVsGIFTrailer(this).LoadFromStream(Stream);
-            Changed(this);
-        } catch (const EVsGIFOperationEnded&) {
-            throw;
-        } catch (...) {
-            Stream.SetPosition(start);
-            Progress(this, vcl::psEnding, 0, true, RECT{}, L"Loading");
-            throw;
-        }
-        Progress(this, vcl::psEnding, 100, true, RECT{}, L"Loading");
+        Reported(
+            L"Loading", true,
+            [&] {
+                ClearFrames();
+                FPixelBudget = std::min(
+                    VsImageLimits.PictureBytes,
+                    (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte).Value());
+                FHeader.LoadFromStream(Stream);
+                FImages.LoadFromStream(Stream);
+                TVsGIFTrailer(this).LoadFromStream(Stream);
+                Changed(this);
+            },
+            [&] { Stream.SetPosition(start); });
     });
 }
 
@@ -521,19 +516,15 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
 }
 
 void TVsGIFImage::Save(rtl::TStream& Stream) {
-    Progress(this, vcl::psStarting, 0, false, RECT{}, L"Saving");
-    try {
-        FHeader.SaveToStream(Stream);
-        FImages.SaveToStream(Stream);
-        TVsGIFTrailer(this).SaveToStream(Stream);
-        SetModified(false);
-    } catch (const EVsGIFOperationEnded&) {
-        throw;
-    } catch (...) {
-        Progress(this, vcl::psEnding, 0, true, RECT{}, L"Saving");
-        throw;
-    }
-    Progress(this, vcl::psEnding, 100, true, RECT{}, L"Saving");
+    Reported(
+        L"Saving", true,
+        [&] {
+            FHeader.SaveToStream(Stream);
+            FImages.SaveToStream(Stream);
+            TVsGIFTrailer(this).SaveToStream(Stream);
+            SetModified(false);
+        },
+        [] {});
 }
 
 void TVsGIFImage::WriteData(rtl::TStream& Stream) {
@@ -624,33 +615,29 @@ void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
         } else if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
             ClearFrames();
             HandlerScope handlers(*this, *gif);
-            Progress(this, vcl::psStarting, 0, false, RECT{}, L"Copying");
-            try {
-                FHeader.Assign(&gif->FHeader);
-                FDrawBackgroundColor = gif->FDrawBackgroundColor;
-                FAnimate = gif->FAnimate;
-                FAnimationSpeed = gif->FAnimationSpeed;
-                SetTransparent(gif->Transparent());
-                FDithering = gif->FDithering;
-                FAnimateLoop = gif->FAnimateLoop;
-                FColorReduction = gif->FColorReduction;
-                FDitherMode = gif->FDitherMode;
-                const int n = gif->FImages.Count();
-                for (int i = 0; i < n; ++i) {
-                    // Not through Add: the owner hears of the copy once, at its end. A progress handler
-                    // may have drawn the picture, so what that drawing made is dropped as Add would.
-                    const TVsGIFFrame* from = gif->FImages.Frames(i);
-                    MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
-                    FreeBitmap();
-                    Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
-                }
-            } catch (const EVsGIFOperationEnded&) {
-                throw;
-            } catch (...) {
-                Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");
-                throw;
-            }
-            Progress(this, vcl::psEnding, 100, false, RECT{}, L"Copying");
+            Reported(
+                L"Copying", false,
+                [&] {
+                    FHeader.Assign(&gif->FHeader);
+                    FDrawBackgroundColor = gif->FDrawBackgroundColor;
+                    FAnimate = gif->FAnimate;
+                    FAnimationSpeed = gif->FAnimationSpeed;
+                    SetTransparent(gif->Transparent());
+                    FDithering = gif->FDithering;
+                    FAnimateLoop = gif->FAnimateLoop;
+                    FColorReduction = gif->FColorReduction;
+                    FDitherMode = gif->FDitherMode;
+                    const int n = gif->FImages.Count();
+                    for (int i = 0; i < n; ++i) {
+                        // Not through Add: the owner hears of the copy once, at its end. A progress handler
+                        // may have drawn the picture, so what that drawing made is dropped as Add would.
+                        const TVsGIFFrame* from = gif->FImages.Frames(i);
+                        MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
+                        FreeBitmap();
+                        Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
+                    }
+                },
+                [] {});
         } else if (const auto* clipboard = dynamic_cast<const vcl::TClipboard*>(Source)) {
             if (!clipboard->HasPictureFormat()) {
                 vcl::TGraphic::Assign(Source);

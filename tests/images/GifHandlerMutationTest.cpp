@@ -19,19 +19,12 @@ namespace {
 enum class Action { FreeFrame, Clear, Reload, FreePicture };
 enum class Operation { Draw, StretchDraw, Bitmap32, PlatformBitmap32, RenderStep, Optimize, OptimizeColorMap, Load };
 
-// Four transparent frames of 120 x 100 with their own colours and every disposal; the third reaches
-// past the screen, which a load warns of.
+// Four frames of 120 x 100 with their own colours and every disposal; the screen is narrower than
+// they are, which the load warns of.
 const Bytes& Source() {
     static const Bytes file = [] {
         TVsGIFImage image;
-        const int disposals[] = {dmNone, dmBackground, dmPrevious, dmNoDisposal};
-        uint32_t seed = 3;
-        for (int f = 0; f < 4; ++f) {
-            Bytes indices(120 * 100);
-            for (uint8_t& i : indices) i = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
-            Control(AddFrame(image, 0, 0, 120, 100, indices, {kRed, kGreen, kBlue, vcl::TColor(0x10101 * f)}),
-                    disposals[f], 3, 1);
-        }
+        AddAnimation(image, 4, 120, 100, 3);
         Bytes bytes = SaveGif(image);
         // A screen narrower than the frames, which the first one grows with a warning.
         bytes[6] = 100;
