@@ -140,7 +140,7 @@ void TVsGIFImage::FrameFreed(TVsGIFFrame* Frame) noexcept {
 }
 
 void TVsGIFImage::TakePixels(uint64_t Bytes) {
-    CheckGIFSize(TVsSize(FPixelBytes) + Bytes, FPixelBudget);
+    if (!(TVsSize(FPixelBytes) + Bytes).Fits(FPixelBudget)) RaiseGIFOutOfMemory();
     FPixelBytes += Bytes;
 }
 

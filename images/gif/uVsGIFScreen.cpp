@@ -42,9 +42,8 @@ bool CoversScreen(const TVsGIFFrame& frame, int width, int height) noexcept {
 }  // namespace
 
 void GIFCheckScreen(int64_t Width, int64_t Height) {
-    const TVsSize pixels = TVsSize(uint64_t(std::max<int64_t>(Width, 0))) * uint64_t(std::max<int64_t>(Height, 0));
-    CheckGIFSize(pixels, VsImageLimits.Pixels);
-    CheckGIFSize(pixels * 4, VsImageLimits.PictureBytes);
+    if (!VsBitmap32Fits(uint64_t(std::max<int64_t>(Width, 0)), uint64_t(std::max<int64_t>(Height, 0))))
+        RaiseGIFOutOfMemory();
 }
 
 TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame) {
