@@ -125,6 +125,7 @@ TVsGIFImage::~TVsGIFImage() {
 void TVsGIFImage::ClearFrames() {
     StopDraw();
     FreeBitmap();
+    FreeComposition();
     FImages.Clear();
     FHeader.ColorMap().Clear();
     FHeader.SetWidth(0);
@@ -426,6 +427,11 @@ void TVsGIFImage::FreeBitmap() {
     FBitmap.reset();
 }
 
+void TVsGIFImage::FreeComposition() noexcept {
+    NoteCachesFreed();
+    FComposition.Clear();
+}
+
 void TVsGIFImage::FreePalette() noexcept {
     if (FGlobalPalette) NoteCachesFreed();
     FGlobalPalette.Reset();
@@ -465,6 +471,7 @@ void TVsGIFImage::SetPalette(HPALETTE Value) {
 void TVsGIFImage::Dormant() {
     FreeBitmap();
     FreePalette();
+    FreeComposition();
     for (int i = 0; i < FImages.Count(); ++i) FImages.Frames(i)->Dormant();
 }
 

@@ -265,6 +265,8 @@ private:
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);
     vcl::TBitmap* MakeBitmap();
+    // Frees the screen GetBitmap32 keeps.
+    void FreeComposition() noexcept;
     void Save(rtl::TStream& Stream);
     // Body between a starting and an ending progress call with Msg: 100 % after success, 0 % when
     // it raises, Failed having run first.
