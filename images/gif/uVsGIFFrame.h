@@ -135,7 +135,9 @@ public:
     void StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
 
     // Width x Height premultiplied 32-bit pixels: transparent pixels 0, the others opaque colours
-    // of the palette (black beyond its entries). False, and the bitmap untouched, for an empty frame.
+    // of the active colour map (black beyond its entries; "No global or local color table defined"
+    // without any). False, and the bitmap untouched, for an empty frame; false too when a handler
+    // of the platform bitmap freed the frame or sized the bitmap otherwise.
     bool GetBitmap32(vcl::TBitmap& aBitmap);
     bool GetBitmap32(gr32::TBitmap32& aBitmap);
 

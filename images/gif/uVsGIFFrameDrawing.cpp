@@ -206,16 +206,25 @@ TVsColorTable PixelValues(const TVsGIFFrame& frame) {
 
 bool TVsGIFFrame::GetBitmap32(vcl::TBitmap& aBitmap) {
     if (Empty()) return false;
-    const auto values = PixelValues(*this);
-    if (int64_t(Width()) * Height() > GIFLargeBitmapThreshold) aBitmap.SetPixelFormat(vcl::pf1bit);
-    aBitmap.SetSize(Width(), Height());
-    aBitmap.SetPixelFormat(vcl::pf32bit);
-    for (int y = 0; y < Height(); ++y) {
-        auto* out = static_cast<uint32_t*>(aBitmap.ScanLine(y));
-        const uint8_t* src = FData.get() + size_t(y) * size_t(Width());
-        for (int x = 0; x < Width(); ++x) out[x] = values[src[x]];
-    }
-    return true;
+    bool done = false;
+    GIFOperation(Life(), false, [&] {
+        const auto values = PixelValues(*this);
+        // The bitmap's change event is a handler: the bitmap is looked at only afterwards.
+        GIFCallOut(Life(), [&] {
+            if (int64_t(Width()) * Height() > GIFLargeBitmapThreshold) aBitmap.SetPixelFormat(vcl::pf1bit);
+            aBitmap.SetSize(Width(), Height());
+            aBitmap.SetPixelFormat(vcl::pf32bit);
+        });
+        if (aBitmap.Width() != Width() || aBitmap.Height() != Height() || aBitmap.PixelFormat() != vcl::pf32bit)
+            return;
+        for (int y = 0; y < Height(); ++y) {
+            auto* out = static_cast<uint32_t*>(aBitmap.ScanLine(y));
+            const uint8_t* src = FData.get() + size_t(y) * size_t(Width());
+            for (int x = 0; x < Width(); ++x) out[x] = values[src[x]];
+        }
+        done = true;
+    });
+    return done;
 }
 
 bool TVsGIFFrame::GetBitmap32(gr32::TBitmap32& aBitmap) {
