@@ -39,7 +39,9 @@ void TVsDIBWriter::AllocateDIB() {
     FStride = (int64_t(FWidth) * bits + 31) / 32 * 4;
     const int64_t offBits = int64_t(sizeof(BITMAPFILEHEADER) + infoSize);
     // Beyond what one picture may take no allocation is tried; every size that fits is a 32-bit one.
-    CheckGIFSize(TVsSize(uint64_t(FStride)) * uint64_t(FHeight) + uint64_t(offBits), VsImageLimits.PictureBytes);
+    if (!VsPictureFits(TVsSize(uint64_t(FWidth)) * uint64_t(FHeight),
+                       TVsSize(uint64_t(FStride)) * uint64_t(FHeight) + uint64_t(offBits)))
+        RaiseGIFOutOfMemory();
     const int64_t bitsSize = FStride * FHeight;
     info.header.biSizeImage = DWORD(bitsSize);
     BITMAPFILEHEADER file{};

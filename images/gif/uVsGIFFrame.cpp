@@ -233,7 +233,7 @@ void TVsGIFFrame::GrowScreen() {
 }
 
 std::unique_ptr<uint8_t[]> TVsGIFFrame::NewIndices(uint64_t Size) {
-    CheckGIFSize(Size, VsImageLimits.Pixels);
+    if (!VsPictureFits(Size, Size)) RaiseGIFOutOfMemory();
     if (FImage) FImage->TakePixels(Size);
     try {
         return GIFAllocate([Size] { return std::unique_ptr<uint8_t[]>(new uint8_t[size_t(Size)]); });

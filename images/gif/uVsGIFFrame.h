@@ -10,6 +10,7 @@
 #include "images/gif/uVsGIFColorMap.h"
 #include "images/gif/uVsGIFItem.h"
 #include "images/gif/uVsGIFLiveness.h"
+#include "images/uVsImageGeometry.h"
 #include "platform/rtl/Handles.h"
 #include "platform/vcl/Graphics.h"
 
@@ -130,10 +131,13 @@ public:
     // when DoTransparent is set.
     void Draw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
     RECT ScaleRect(const RECT& DestRect) const;
+    TVsRect64 ScaleRect(const TVsRect64& DestRect) const;
     void StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
 
     // Width x Height premultiplied 32-bit pixels: transparent pixels 0, the others opaque colours
-    // of the palette (black beyond its entries). False, and the bitmap untouched, for an empty frame.
+    // of the active colour map (black beyond its entries; "No global or local color table defined"
+    // without any). False, and the bitmap untouched, for an empty frame; false too when a handler
+    // of the platform bitmap freed the frame or sized the bitmap otherwise.
     bool GetBitmap32(vcl::TBitmap& aBitmap);
     bool GetBitmap32(gr32::TBitmap32& aBitmap);
 
@@ -160,7 +164,7 @@ private:
     void AssignFrom(const rtl::TPersistent* Source);
     void Load(rtl::TStream& Stream);
     vcl::TBitmap* Render();
-    void DrawStretched(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile);
+    void DrawStretched(vcl::TCanvas& ACanvas, const TVsRect64& Rect, bool DoTransparent, bool DoTile);
     void CropTo(int FrameCount);
     void MergeWith(TVsGIFFrame* Previous, int SharedTransparentIndex);
     vcl::TBitmap* GetBitmap();

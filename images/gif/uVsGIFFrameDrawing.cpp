@@ -10,6 +10,8 @@
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFImage.h"
 #include "images/gif/uVsGIFScreen.h"
+#include "images/uVsImageGeometry.h"
+#include "images/uVsImageMask.h"
 #include "platform/gr32/Bitmap32.h"
 #include "platform/rtl/Palette.h"
 
@@ -26,63 +28,27 @@ int64_t MulDivRound(int64_t A, int64_t B, int64_t C) {
     return negative ? -q : q;
 }
 
-// Rows of a monochrome bitmap: padded to 16 bits, most significant bit first.
-class MaskBits {
-public:
-    MaskBits(int width, int height) : stride_(size_t((width + 15) / 16) * 2), bits_(stride_ * size_t(height)) {}
-    void Set(int x, int y) noexcept {
-        bits_[size_t(y) * stride_ + size_t(x) / 8] |= uint8_t(0x80 >> (x & 7));
-        any_ = true;
-    }
-    bool Any() const noexcept { return any_; }
-    const uint8_t* Data() const noexcept { return bits_.data(); }
-
-private:
-    size_t stride_;
-    std::vector<uint8_t> bits_;
-    bool any_ = false;
-};
-
-// A memory device context with one object selected for the length of one call.
-class MemoryDc {
-public:
-    explicit MemoryDc(HGDIOBJ object) : dc_(GIFCheck(CreateCompatibleDC(nullptr))), select_(dc_.Get(), object) {}
-    HDC Get() const noexcept { return dc_.Get(); }
-
-private:
-    rtl::UniqueDc dc_;
-    rtl::ScopedSelect select_;
-};
-
-// The source drawn into the target rectangle where the mask's bits are clear; where they are set
-// the target keeps what it has.
-void MaskedBlit(HDC target, const RECT& to, HDC source, int width, int height, HBITMAP mask) {
-    const int w = to.right - to.left, h = to.bottom - to.top;
-    MemoryDc maskDc(mask);
-    if (w == width && h == height) {
-        MaskBlt(target, to.left, to.top, w, h, source, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
+// The frame's bitmap (in Source) stretched into To where the canvas shows it; through the mask, whose
+// set bits leave the target as it was, when there is one.
+void DrawBitmap(HDC target, const TVsRect64& to, HDC source, int width, int height, HBITMAP mask) {
+    const TVsStretch stretch(to, uint32_t(width), uint32_t(height));
+    const RECT visible = stretch.Visible(target);
+    if (IsRectEmpty(&visible)) return;
+    const auto part = [source](HDC dc, const RECT& at, const RECT& from, DWORD rop) {
+        StretchBlt(dc, at.left, at.top, at.right - at.left, at.bottom - at.top, source, from.left, from.top,
+                   from.right - from.left, from.bottom - from.top, rop);
+    };
+    if (!mask) {
+        const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
+        stretch.ForEachPart(visible, [&](const RECT& at, const RECT& from) { part(target, at, from, SRCCOPY); });
+        SetStretchBltMode(target, oldMode);
         return;
     }
-    // Stretched: the target is cut out with the mask, then the source, black where transparent, ORed in.
-    rtl::UniqueBitmap inverted(GIFCheck(CreateBitmap(width, height, 1, 1, nullptr)));
-    MemoryDc invertedDc(inverted.Get());
-    BitBlt(invertedDc.Get(), 0, 0, width, height, maskDc.Get(), 0, 0, NOTSRCCOPY);
-    const BITMAPINFO info = vcl::TopDown32BitInfo(width, height);
-    void* bits = nullptr;
-    rtl::UniqueBitmap colour(GIFCheck(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
-    MemoryDc colourDc(colour.Get());
-    auto palette = static_cast<HPALETTE>(GetCurrentObject(source, OBJ_PAL));
-    if (!palette) palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-    const HPALETTE oldPalette = SelectPalette(colourDc.Get(), palette, FALSE);
-    BitBlt(colourDc.Get(), 0, 0, width, height, invertedDc.Get(), 0, 0, SRCCOPY);
-    BitBlt(colourDc.Get(), 0, 0, width, height, source, 0, 0, SRCAND);
-    const COLORREF oldText = SetTextColor(target, RGB(0, 0, 0));
-    const COLORREF oldBack = SetBkColor(target, RGB(255, 255, 255));
-    StretchBlt(target, to.left, to.top, w, h, maskDc.Get(), 0, 0, width, height, SRCAND);
-    StretchBlt(target, to.left, to.top, w, h, colourDc.Get(), 0, 0, width, height, SRCPAINT);
-    SetTextColor(target, oldText);
-    SetBkColor(target, oldBack);
-    if (oldPalette) SelectPalette(colourDc.Get(), oldPalette, FALSE);
+    TVsMaskedDrawing drawing(target, visible, RaiseGIFOutOfMemory);
+    stretch.ForEachPart(visible, [&](const RECT& at, const RECT& from) {
+        drawing.Draw(at, from, mask, POINT{from.left, from.top}, part);
+    });
+    drawing.Finish();
 }
 
 }  // namespace
@@ -104,7 +70,7 @@ vcl::TBitmap* TVsGIFFrame::Render() {
         TVsDIBWriter writer(*bitmap, vcl::pf8bit, width, height, palette);
         const bool buildMask = FNeedMask && Transparent();
         const uint8_t transparent = Transparent() ? FGCE->TransparentColorIndex() : 0;
-        MaskBits mask(buildMask ? width : 0, buildMask ? height : 0);
+        TVsMaskBits mask(buildMask ? uint32_t(width) : 0, buildMask ? uint32_t(height) : 0, RaiseGIFOutOfMemory);
         const bool dither = FImage && FImage->ShouldDither();
         std::unique_ptr<TVsColorLookup> lookup;
         std::unique_ptr<TVsDitherEngine> ditherer;
@@ -128,13 +94,13 @@ vcl::TBitmap* TVsGIFFrame::Render() {
                 std::memcpy(row, src, size_t(width));
                 if (buildMask)
                     for (int x = 0; x < width; ++x)
-                        if (src[x] == transparent) mask.Set(x, y);
+                        if (src[x] == transparent) mask.Key(uint32_t(x), uint32_t(y));
             } else {
                 if (buildMask) std::memset(row, fill, size_t(width));
                 uint8_t r, g, b;
                 for (int x = ditherer->Column(); x >= 0 && x < width; x = ditherer->Column()) {
                     if (buildMask && src[x] == transparent) {
-                        mask.Set(x, y);
+                        mask.Key(uint32_t(x), uint32_t(y));
                         ditherer->NextColumn();
                         continue;
                     }
@@ -149,7 +115,7 @@ vcl::TBitmap* TVsGIFFrame::Render() {
             }
         }
         rtl::UniqueBitmap maskBitmap;
-        if (mask.Any()) maskBitmap.Reset(GIFCheck(CreateBitmap(width, height, 1, 1, mask.Data())));
+        if (mask.Any()) maskBitmap = mask.CreateBitmap();
         writer.UpdateBitmap();
         if (buildMask) FMask = std::move(maskBitmap);
         FNeedMask = false;
@@ -168,51 +134,63 @@ vcl::TBitmap* TVsGIFFrame::Render() {
 }
 
 RECT TVsGIFFrame::ScaleRect(const RECT& DestRect) const {
+    const TVsRect64 r = ScaleRect(VsRect64(DestRect));
+    return RECT{LONG(r.Left), LONG(r.Top), LONG(r.Right), LONG(r.Bottom)};
+}
+
+TVsRect64 TVsGIFFrame::ScaleRect(const TVsRect64& DestRect) const {
     const int screenWidth = FImage ? FImage->Width() : Width();
     const int screenHeight = FImage ? FImage->Height() : Height();
-    const int64_t w = int64_t(DestRect.right) - DestRect.left, h = int64_t(DestRect.bottom) - DestRect.top;
     if (screenWidth <= 0 || screenHeight <= 0) return DestRect;
-    return RECT{LONG(DestRect.left + MulDivRound(Left(), w, screenWidth)),
-                LONG(DestRect.top + MulDivRound(Top(), h, screenHeight)),
-                LONG(DestRect.left + MulDivRound(Left() + Width(), w, screenWidth)),
-                LONG(DestRect.top + MulDivRound(Top() + Height(), h, screenHeight))};
+    const int64_t w = DestRect.Width(), h = DestRect.Height();
+    return TVsRect64{DestRect.Left + MulDivRound(Left(), w, screenWidth), DestRect.Top + MulDivRound(Top(), h, screenHeight),
+                     DestRect.Left + MulDivRound(Left() + Width(), w, screenWidth),
+                     DestRect.Top + MulDivRound(Top() + Height(), h, screenHeight)};
 }
 
 void TVsGIFFrame::Draw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile) {
-    StretchDraw(ACanvas, DoTile ? Rect : ScaleRect(Rect), DoTransparent, DoTile);
+    GIFOperation(Life(), true, [&] {
+        const TVsRect64 whole = VsRect64(Rect);
+        DrawStretched(ACanvas, DoTile ? whole : ScaleRect(whole), DoTransparent, DoTile);
+    });
 }
 
 void TVsGIFFrame::StretchDraw(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile) {
-    GIFOperation(Life(), true, [&] { DrawStretched(ACanvas, Rect, DoTransparent, DoTile); });
+    GIFOperation(Life(), true, [&] { DrawStretched(ACanvas, VsRect64(Rect), DoTransparent, DoTile); });
 }
 
-void TVsGIFFrame::DrawStretched(vcl::TCanvas& ACanvas, const RECT& Rect, bool DoTransparent, bool DoTile) {
+void TVsGIFFrame::DrawStretched(vcl::TCanvas& ACanvas, const TVsRect64& Rect, bool DoTransparent, bool DoTile) {
     // A transparent draw needs the mask, which only a rendering makes.
     if (DoTransparent && Transparent() && FNeedMask) DiscardBitmap();
     vcl::TBitmap* bitmap = GetBitmap();
     if (!bitmap) return;
-    // Tiles at the frame's place on every copy of the logical screen that starts inside Rect.
-    auto eachTile = [&](auto&& draw) {
-        const int stepX = std::max(FImage ? FImage->Width() : Width(), 1);
-        const int stepY = std::max(FImage ? FImage->Height() : Height(), 1);
-        for (int64_t x = int64_t(Rect.left) + Left(); x < Rect.right; x += stepX)
-            for (int64_t y = int64_t(Rect.top) + Top(); y < Rect.bottom; y += stepY)
-                draw(RECT{LONG(x), LONG(y), LONG(x + Width()), LONG(y + Height())});
-    };
-    if (DoTransparent && Transparent() && FMask) {
-        HDC target = ACanvas.Handle();
-        HDC source = bitmap->Canvas().Handle();
-        auto blit = [&](const RECT& to) { MaskedBlit(target, to, source, Width(), Height(), FMask.Get()); };
-        if (DoTile)
-            eachTile(blit);
+    HDC target = ACanvas.Handle();
+    HDC source = bitmap->Canvas().Handle();
+    const HBITMAP mask = DoTransparent && Transparent() ? FMask.Get() : nullptr;
+    auto draw = [&](const TVsRect64& to) {
+        // A rectangle GDI can take whole goes through the canvas, as the platform draws a bitmap.
+        if (!mask && VsGdiCanTake(to))
+            ACanvas.StretchDraw(RECT{LONG(to.Left), LONG(to.Top), LONG(to.Right), LONG(to.Bottom)}, *bitmap);
         else
-            blit(Rect);
+            DrawBitmap(target, to, source, Width(), Height(), mask);
+    };
+    if (!DoTile) {
+        draw(Rect);
         return;
     }
-    if (DoTile)
-        eachTile([&](const RECT& to) { ACanvas.StretchDraw(to, *bitmap); });
-    else
-        ACanvas.StretchDraw(Rect, *bitmap);
+    // Tiles at the frame's place on every copy of the logical screen that starts inside Rect; only
+    // those the canvas can show are drawn.
+    RECT clip{};
+    if (GetClipBox(target, &clip) == ERROR || Width() == 0 || Height() == 0) return;
+    const int64_t stepX = std::max(FImage ? FImage->Width() : Width(), 1);
+    const int64_t stepY = std::max(FImage ? FImage->Height() : Height(), 1);
+    auto first = [](int64_t origin, int64_t step, int64_t size, int64_t from) {
+        return from - size < origin ? origin : origin + (from - size - origin) / step * step;
+    };
+    const int64_t right = std::min<int64_t>(Rect.Right, clip.right), bottom = std::min<int64_t>(Rect.Bottom, clip.bottom);
+    for (int64_t x = first(Rect.Left + Left(), stepX, Width(), clip.left); x < right; x += stepX)
+        for (int64_t y = first(Rect.Top + Top(), stepY, Height(), clip.top); y < bottom; y += stepY)
+            draw(TVsRect64{x, y, x + Width(), y + Height()});
 }
 
 namespace {
@@ -228,16 +206,25 @@ TVsColorTable PixelValues(const TVsGIFFrame& frame) {
 
 bool TVsGIFFrame::GetBitmap32(vcl::TBitmap& aBitmap) {
     if (Empty()) return false;
-    const auto values = PixelValues(*this);
-    if (int64_t(Width()) * Height() > GIFLargeBitmapThreshold) aBitmap.SetPixelFormat(vcl::pf1bit);
-    aBitmap.SetSize(Width(), Height());
-    aBitmap.SetPixelFormat(vcl::pf32bit);
-    for (int y = 0; y < Height(); ++y) {
-        auto* out = static_cast<uint32_t*>(aBitmap.ScanLine(y));
-        const uint8_t* src = FData.get() + size_t(y) * size_t(Width());
-        for (int x = 0; x < Width(); ++x) out[x] = values[src[x]];
-    }
-    return true;
+    bool done = false;
+    GIFOperation(Life(), false, [&] {
+        const auto values = PixelValues(*this);
+        // The bitmap's change event is a handler: the bitmap is looked at only afterwards.
+        GIFCallOut(Life(), [&] {
+            if (int64_t(Width()) * Height() > GIFLargeBitmapThreshold) aBitmap.SetPixelFormat(vcl::pf1bit);
+            aBitmap.SetSize(Width(), Height());
+            aBitmap.SetPixelFormat(vcl::pf32bit);
+        });
+        if (aBitmap.Width() != Width() || aBitmap.Height() != Height() || aBitmap.PixelFormat() != vcl::pf32bit)
+            return;
+        for (int y = 0; y < Height(); ++y) {
+            auto* out = static_cast<uint32_t*>(aBitmap.ScanLine(y));
+            const uint8_t* src = FData.get() + size_t(y) * size_t(Width());
+            for (int x = 0; x < Width(); ++x) out[x] = values[src[x]];
+        }
+        done = true;
+    });
+    return done;
 }
 
 bool TVsGIFFrame::GetBitmap32(gr32::TBitmap32& aBitmap) {

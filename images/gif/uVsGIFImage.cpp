@@ -125,6 +125,7 @@ TVsGIFImage::~TVsGIFImage() {
 void TVsGIFImage::ClearFrames() {
     StopDraw();
     FreeBitmap();
+    FreeComposition();
     FImages.Clear();
     FHeader.ColorMap().Clear();
     FHeader.SetWidth(0);
@@ -140,7 +141,7 @@ void TVsGIFImage::FrameFreed(TVsGIFFrame* Frame) noexcept {
 }
 
 void TVsGIFImage::TakePixels(uint64_t Bytes) {
-    CheckGIFSize(TVsSize(FPixelBytes) + Bytes, FPixelBudget);
+    if (!(TVsSize(FPixelBytes) + Bytes).Fits(FPixelBudget)) RaiseGIFOutOfMemory();
     FPixelBytes += Bytes;
 }
 
@@ -426,6 +427,11 @@ void TVsGIFImage::FreeBitmap() {
     FBitmap.reset();
 }
 
+void TVsGIFImage::FreeComposition() noexcept {
+    NoteCachesFreed();
+    FComposition.Clear();
+}
+
 void TVsGIFImage::FreePalette() noexcept {
     if (FGlobalPalette) NoteCachesFreed();
     FGlobalPalette.Reset();
@@ -465,6 +471,7 @@ void TVsGIFImage::SetPalette(HPALETTE Value) {
 void TVsGIFImage::Dormant() {
     FreeBitmap();
     FreePalette();
+    FreeComposition();
     for (int i = 0; i < FImages.Count(); ++i) FImages.Frames(i)->Dormant();
 }
 
@@ -491,28 +498,23 @@ void TVsGIFImage::Pack() {
 
 void TVsGIFImage::LoadFromStream(rtl::TStream& Stream) {
     GIFOperation(FLife, false, [&] {
-        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Loading");
-        ClearFrames();
         const int64_t start = Stream.Position();
-        FPixelBudget = std::min(VsImageLimits.PictureBytes,
-                                (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte)
-                                    .Value());
         const auto budget = rtl::ScopeExit([this, life = FLife] {
             if (life->Alive) FPixelBudget = VsImageLimits.PictureBytes;
         });
-        try {
-            FHeader.LoadFromStream(Stream);
-            FImages.LoadFromStream(Stream);
-            TVsGIFTrailer(this).LoadFromStream(Stream);
-            Changed(this);
-        } catch (const EVsGIFOperationEnded&) {
-            throw;
-        } catch (...) {
-            Stream.SetPosition(start);
-            Progress(this, vcl::psEnding, 0, true, RECT{}, L"Loading");
-            throw;
-        }
-        Progress(this, vcl::psEnding, 100, true, RECT{}, L"Loading");
+        Reported(
+            L"Loading", true,
+            [&] {
+                ClearFrames();
+                FPixelBudget = std::min(
+                    VsImageLimits.PictureBytes,
+                    (TVsSize(uint64_t(std::max<int64_t>(Stream.Size() - start, 0))) * GIFPixelsPerFileByte).Value());
+                FHeader.LoadFromStream(Stream);
+                FImages.LoadFromStream(Stream);
+                TVsGIFTrailer(this).LoadFromStream(Stream);
+                Changed(this);
+            },
+            [&] { Stream.SetPosition(start); });
     });
 }
 
@@ -521,19 +523,15 @@ void TVsGIFImage::SaveToStream(rtl::TStream& Stream) {
 }
 
 void TVsGIFImage::Save(rtl::TStream& Stream) {
-    Progress(this, vcl::psStarting, 0, false, RECT{}, L"Saving");
-    try {
-        FHeader.SaveToStream(Stream);
-        FImages.SaveToStream(Stream);
-        TVsGIFTrailer(this).SaveToStream(Stream);
-        SetModified(false);
-    } catch (const EVsGIFOperationEnded&) {
-        throw;
-    } catch (...) {
-        Progress(this, vcl::psEnding, 0, true, RECT{}, L"Saving");
-        throw;
-    }
-    Progress(this, vcl::psEnding, 100, true, RECT{}, L"Saving");
+    Reported(
+        L"Saving", true,
+        [&] {
+            FHeader.SaveToStream(Stream);
+            FImages.SaveToStream(Stream);
+            TVsGIFTrailer(this).SaveToStream(Stream);
+            SetModified(false);
+        },
+        [] {});
 }
 
 void TVsGIFImage::WriteData(rtl::TStream& Stream) {
@@ -624,33 +622,29 @@ void TVsGIFImage::Assign(const rtl::TPersistent* Source) {
         } else if (const auto* gif = dynamic_cast<const TVsGIFImage*>(Source)) {
             ClearFrames();
             HandlerScope handlers(*this, *gif);
-            Progress(this, vcl::psStarting, 0, false, RECT{}, L"Copying");
-            try {
-                FHeader.Assign(&gif->FHeader);
-                FDrawBackgroundColor = gif->FDrawBackgroundColor;
-                FAnimate = gif->FAnimate;
-                FAnimationSpeed = gif->FAnimationSpeed;
-                SetTransparent(gif->Transparent());
-                FDithering = gif->FDithering;
-                FAnimateLoop = gif->FAnimateLoop;
-                FColorReduction = gif->FColorReduction;
-                FDitherMode = gif->FDitherMode;
-                const int n = gif->FImages.Count();
-                for (int i = 0; i < n; ++i) {
-                    // Not through Add: the owner hears of the copy once, at its end. A progress handler
-                    // may have drawn the picture, so what that drawing made is dropped as Add would.
-                    const TVsGIFFrame* from = gif->FImages.Frames(i);
-                    MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
-                    FreeBitmap();
-                    Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
-                }
-            } catch (const EVsGIFOperationEnded&) {
-                throw;
-            } catch (...) {
-                Progress(this, vcl::psEnding, 0, false, RECT{}, L"Copying");
-                throw;
-            }
-            Progress(this, vcl::psEnding, 100, false, RECT{}, L"Copying");
+            Reported(
+                L"Copying", false,
+                [&] {
+                    FHeader.Assign(&gif->FHeader);
+                    FDrawBackgroundColor = gif->FDrawBackgroundColor;
+                    FAnimate = gif->FAnimate;
+                    FAnimationSpeed = gif->FAnimationSpeed;
+                    SetTransparent(gif->Transparent());
+                    FDithering = gif->FDithering;
+                    FAnimateLoop = gif->FAnimateLoop;
+                    FColorReduction = gif->FColorReduction;
+                    FDitherMode = gif->FDitherMode;
+                    const int n = gif->FImages.Count();
+                    for (int i = 0; i < n; ++i) {
+                        // Not through Add: the owner hears of the copy once, at its end. A progress handler
+                        // may have drawn the picture, so what that drawing made is dropped as Add would.
+                        const TVsGIFFrame* from = gif->FImages.Frames(i);
+                        MakeFrame(this, [from](TVsGIFFrame& f) { f.Assign(from); });
+                        FreeBitmap();
+                        Progress(this, vcl::psRunning, GIFPercent(i + 1, n), false, RECT{}, L"Copying");
+                    }
+                },
+                [] {});
         } else if (const auto* clipboard = dynamic_cast<const vcl::TClipboard*>(Source)) {
             if (!clipboard->HasPictureFormat()) {
                 vcl::TGraphic::Assign(Source);

@@ -265,7 +265,13 @@ private:
     template <class Target>
     bool Compose(int aIndex, Target& aBitmap);
     vcl::TBitmap* MakeBitmap();
+    // Frees the screen GetBitmap32 keeps.
+    void FreeComposition() noexcept;
     void Save(rtl::TStream& Stream);
+    // Body between a starting and an ending progress call with Msg: 100 % after success, 0 % when
+    // it raises, Failed having run first.
+    template <class Body, class Failed>
+    void Reported(const wchar_t* Msg, bool RedrawAtEnd, Body&& body, Failed&& failed);
 
     TVsGIFLife FLife = std::make_shared<TVsGIFLiveness>();
     bool FAnimate = GIFDefaultAnimate;
@@ -297,3 +303,18 @@ private:
     // The screen after the frame GetBitmap32 composed last.
     TVsGIFComposition FComposition;
 };
+
+template <class Body, class Failed>
+void TVsGIFImage::Reported(const wchar_t* Msg, bool RedrawAtEnd, Body&& body, Failed&& failed) {
+    Progress(this, vcl::psStarting, 0, false, RECT{}, Msg);
+    try {
+        body();
+    } catch (const EVsGIFOperationEnded&) {
+        throw;
+    } catch (...) {
+        failed();
+        Progress(this, vcl::psEnding, 0, RedrawAtEnd, RECT{}, Msg);
+        throw;
+    }
+    Progress(this, vcl::psEnding, 100, RedrawAtEnd, RECT{}, Msg);
+}

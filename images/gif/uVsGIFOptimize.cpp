@@ -421,23 +421,19 @@ void TVsGIFImage::Optimize(TVsGIFOptimizeOptions Options) {
         TVsGIFDrawSuspension suspension(*this);
         StopDraw();
         auto has = [Options](TVsGIFOptimizeOption o) { return ((Options >> o) & 1u) != 0; };
-        Progress(this, vcl::psStarting, 0, false, RECT{}, L"Optimizing");
-        try {
-            FrameSteps steps(*this);
-            if (has(ooColorMap)) steps.ColorMaps();
-            if (has(ooCleanup)) steps.CleanupSettings();
-            if (has(ooMerge)) steps.Merge();
-            if (has(ooCleanup)) steps.CleanupBlocks();
-            if (has(ooCrop)) steps.Crop();
-            if (has(ooCleanup)) steps.CleanupControls();
-        } catch (const EVsGIFOperationEnded&) {
-            throw;
-        } catch (...) {
-            Progress(this, vcl::psEnding, 0, false, RECT{}, L"Optimizing");
-            suspension.Resume();
-            throw;
-        }
-        Progress(this, vcl::psEnding, 100, false, RECT{}, L"Optimizing");
+        // A step that raises leaves the suspension to its scope's end, after the ending progress call.
+        Reported(
+            L"Optimizing", false,
+            [&] {
+                FrameSteps steps(*this);
+                if (has(ooColorMap)) steps.ColorMaps();
+                if (has(ooCleanup)) steps.CleanupSettings();
+                if (has(ooMerge)) steps.Merge();
+                if (has(ooCleanup)) steps.CleanupBlocks();
+                if (has(ooCrop)) steps.Crop();
+                if (has(ooCleanup)) steps.CleanupControls();
+            },
+            [] {});
         suspension.Resume();
         Changed(this);
     });

@@ -6,6 +6,7 @@
 
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/uVsImageGeometry.h"
 #include "platform/rtl/DelayedLibrary.h"
 #include "platform/vcl/ExtCtrls.h"
 
@@ -229,9 +230,10 @@ uint32_t PixelOf(vcl::TColor colour) noexcept {
 
 void TVsGIFRenderer::Setup() {
     TVsGIFCustomRenderer::Setup();
-    const int width = std::max<int64_t>(0, int64_t(FDestRect.right) - FDestRect.left);
-    const int height = std::max<int64_t>(0, int64_t(FDestRect.bottom) - FDestRect.top);
-    GIFCheckScreen(width, height);
+    // The buffer has the rectangle's size, which must be one a picture may take.
+    const TVsRect64 dest = VsNormalized(FDestRect);
+    GIFCheckScreen(dest.Width(), dest.Height());
+    const int width = int(dest.Width()), height = int(dest.Height());
     try {
         FBuffer->SetPixelFormat(vcl::pf32bit);
         FBuffer->SetSize(width, height);

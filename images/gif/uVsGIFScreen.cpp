@@ -6,29 +6,17 @@
 #include "images/gif/uVsGIFExtensions.h"
 #include "images/gif/uVsGIFFrame.h"
 #include "images/gif/uVsGIFImage.h"
+#include "images/uVsImageGeometry.h"
 
 namespace {
 
 constexpr uint32_t Opaque = 0xFF000000u;
 
-RECT Cut(RECT r, const TVsGIFPixels& pixels) noexcept {
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, pixels.Width);
-    r.bottom = std::min<LONG>(r.bottom, pixels.Height);
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
+RECT Cut(const TVsRect64& r, const TVsGIFPixels& pixels) noexcept {
+    const TVsRect64 cut = VsIntersection(r, VsRect64(pixels.Bounds()));
+    return RECT{LONG(cut.Left), LONG(cut.Top), LONG(cut.Right), LONG(cut.Bottom)};
 }
-
-// The frame's pixel under the centre of each of Count target pixels from Start on, in a target span of
-// Span pixels showing Size frame pixels.
-std::vector<int> Samples(int64_t Start, int64_t Count, int64_t Span, int Size) {
-    std::vector<int> out(size_t(std::max<int64_t>(Count, 0)));
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int(std::min<int64_t>(((2 * (Start + int64_t(i)) + 1) * Size) / (2 * Span), Size - 1));
-    return out;
-}
+RECT Cut(const RECT& r, const TVsGIFPixels& pixels) noexcept { return Cut(VsRect64(r), pixels); }
 
 // One row of a frame onto the screen: opaque pixels through the colours, the transparent index left out.
 inline void PutRow(uint32_t* to, const uint8_t* from, int count, const TVsColorTable& colours, int transparent) noexcept {
@@ -54,9 +42,8 @@ bool CoversScreen(const TVsGIFFrame& frame, int width, int height) noexcept {
 }  // namespace
 
 void GIFCheckScreen(int64_t Width, int64_t Height) {
-    const TVsSize pixels = TVsSize(uint64_t(std::max<int64_t>(Width, 0))) * uint64_t(std::max<int64_t>(Height, 0));
-    CheckGIFSize(pixels, VsImageLimits.Pixels);
-    CheckGIFSize(pixels * 4, VsImageLimits.PictureBytes);
+    if (!VsBitmap32Fits(uint64_t(std::max<int64_t>(Width, 0)), uint64_t(std::max<int64_t>(Height, 0))))
+        RaiseGIFOutOfMemory();
 }
 
 TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame) {
@@ -71,30 +58,31 @@ TVsColorTable GIFFrameColours(const TVsGIFFrame& Frame) {
 }
 
 RECT GIFFrameRect(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
-    return Cut(Frame.ScaleRect(Pixels.Bounds()), Pixels);
+    return Cut(Frame.ScaleRect(VsRect64(Pixels.Bounds())), Pixels);
 }
 
 void GIFDrawFrame(const TVsGIFPixels& Pixels, const TVsGIFFrame& Frame) {
     if (Frame.Empty()) return;
-    const RECT whole = Frame.ScaleRect(Pixels.Bounds());
+    const TVsRect64 whole = Frame.ScaleRect(VsRect64(Pixels.Bounds()));
     const RECT r = Cut(whole, Pixels);
     if (r.left >= r.right || r.top >= r.bottom) return;
     const TVsColorTable colours = GIFFrameColours(Frame);
     const int transparent = Frame.Transparent() ? Frame.GraphicControlExtension()->TransparentColorIndex() : -1;
     const int fw = Frame.Width(), fh = Frame.Height();
-    const int64_t spanX = int64_t(whole.right) - whole.left, spanY = int64_t(whole.bottom) - whole.top;
     const uint8_t* data = Frame.Data();
     const int count = r.right - r.left;
-    if (spanX == fw && spanY == fh) {
+    if (whole.Width() == fw && whole.Height() == fh) {
         for (LONG y = r.top; y < r.bottom; ++y)
-            PutRow(Pixels.Row(y) + r.left, data + size_t(y - whole.top) * size_t(fw) + size_t(r.left - whole.left),
+            PutRow(Pixels.Row(y) + r.left, data + size_t(y - whole.Top) * size_t(fw) + size_t(r.left - whole.Left),
                    count, colours, transparent);
         return;
     }
-    const std::vector<int> columns = Samples(int64_t(r.left) - whole.left, count, spanX, fw);
-    const std::vector<int> rows = Samples(int64_t(r.top) - whole.top, int64_t(r.bottom) - r.top, spanY, fh);
+    // Stretched as the frame's own drawing stretches it: each pixel takes the nearest frame pixel.
+    const TVsStretch stretch(whole, uint32_t(fw), uint32_t(fh));
+    std::vector<uint32_t> columns(static_cast<size_t>(count));
+    for (int x = 0; x < count; ++x) columns[size_t(x)] = stretch.Column(int64_t(r.left) + x);
     for (LONG y = r.top; y < r.bottom; ++y) {
-        const uint8_t* from = data + size_t(rows[size_t(y - r.top)]) * size_t(fw);
+        const uint8_t* from = data + size_t(stretch.Row(y)) * size_t(fw);
         uint32_t* to = Pixels.Row(y) + r.left;
         for (int x = 0; x < count; ++x) {
             const uint8_t i = from[columns[size_t(x)]];

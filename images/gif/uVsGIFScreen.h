@@ -5,7 +5,7 @@
 // straight alike, and transparent black is 0.
 //
 // A frame is placed as the logical screen maps onto the pixels (the frame's ScaleRect); each pixel of
-// that rectangle takes the frame's pixel under its centre. Its opaque pixels take their colour from the
+// that rectangle takes the frame pixel the picture library's stretch gives it (TVsStretch). Its opaque pixels take their colour from the
 // frame's active colour map (black beyond its entries); its transparent pixels leave what lies under them.
 #include <windows.h>
 

@@ -17,9 +17,6 @@ void RaiseGIFError(std::wstring_view Message) { throw EVsGIFException(std::wstri
 
 void RaiseGIFOutOfMemory() { throw EVsGIFOutOfMemory(std::wstring(sOutOfMemory)); }
 
-void CheckGIFSize(TVsSize Size, uint64_t Limit) {
-    if (!Size.Fits(Limit)) RaiseGIFOutOfMemory();
-}
 
 void ReadCheck(rtl::TStream& Stream, void* Buffer, int32_t Count) {
     if (Count > 0 && Stream.Read(Buffer, Count) < Count) RaiseGIFError(sPrematureEndOfData);

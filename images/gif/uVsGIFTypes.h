@@ -121,8 +121,6 @@ inline constexpr std::wstring_view sOutOfMemory = L"Not enough memory to hold th
 
 [[noreturn]] void RaiseGIFError(std::wstring_view Message);
 [[noreturn]] void RaiseGIFOutOfMemory();
-// Raises EVsGIFOutOfMemory unless Size fits Limit.
-void CheckGIFSize(TVsSize Size, uint64_t Limit);
 // Allocate() with the allocator's failure raised as EVsGIFOutOfMemory.
 template <class Allocate>
 decltype(auto) GIFAllocate(Allocate&& allocate) {

@@ -167,6 +167,48 @@ TEST(GifFrameDrawing, TransparentPixelsKeepTheCanvasUnstretchedStretchedAndTiled
             EXPECT_EQ(at(tiles, x, y), (x + y) % 2 == 0 ? red : grey & 0xFFFFFF) << x << "," << y;
 }
 
+struct MaskCase {
+    const char* name;
+    int size;  // of the target rectangle, for a frame of 4 x 4
+    // Which frame pixel a pixel of a shrunk target shows is the system's choice: it is one of them,
+    // so the target is the frame's colour or the canvas, nothing mixed.
+    bool whichPixel;
+    friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GifFrameMask : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(GifFrameMask, KeysTheTransparentIndexNotItsColour) {
+    // The transparent entry has the colour of the opaque one: the mask is made from the indices, so
+    // every opaque pixel is drawn, stretched or not, each target pixel taking the frame pixel it
+    // lands on for its colour and its mask alike.
+    TVsGIFImage image;
+    Bytes checks;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) checks.push_back(uint8_t((x + y) % 2));
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 4, 4, checks, {kRed, kRed});
+    Control(f, dmNone, 1);
+    const int n = GetParam().size;
+    pngtest::Surface s(n, n);
+    s.Fill(0xFF404040);
+    f.Draw(s.Canvas(), RECT{0, 0, n, n}, true, false);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const uint32_t shown = s.At(x, y) & 0xFFFFFF;
+            if (!GetParam().whichPixel) {
+                const bool keyed = (x * 4 / n + y * 4 / n) % 2 == 1;
+                EXPECT_EQ(shown, keyed ? 0x404040u : 0xFF0000u) << x << "," << y;
+            } else {
+                EXPECT_TRUE(shown == 0x404040u || shown == 0xFF0000u) << x << "," << y << ": " << shown;
+            }
+        }
+}
+
+const MaskCase maskCases[] = {{"AtItsSize", 4, false}, {"Stretched", 12, false}, {"Shrunk", 2, true}};
+
+INSTANTIATE_TEST_SUITE_P(Table, GifFrameMask, ::testing::ValuesIn(maskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GifFrameDrawing, ScaleRectMapsTheScreenOntoTheRectangle) {
     TVsGIFImage image;
     image.SetWidth(30);

@@ -17,21 +17,24 @@ using namespace giftest;
 namespace {
 
 enum class Action { FreeFrame, Clear, Reload, FreePicture };
-enum class Operation { Draw, StretchDraw, Bitmap32, PlatformBitmap32, RenderStep, Optimize, OptimizeColorMap, Load };
+enum class Operation {
+    Draw,
+    StretchDraw,
+    Bitmap32,
+    PlatformBitmap32,
+    FramePlatformBitmap32,
+    RenderStep,
+    Optimize,
+    OptimizeColorMap,
+    Load
+};
 
-// Four transparent frames of 120 x 100 with their own colours and every disposal; the third reaches
-// past the screen, which a load warns of.
+// Four frames of 120 x 100 with their own colours and every disposal; the screen is narrower than
+// they are, which the load warns of.
 const Bytes& Source() {
     static const Bytes file = [] {
         TVsGIFImage image;
-        const int disposals[] = {dmNone, dmBackground, dmPrevious, dmNoDisposal};
-        uint32_t seed = 3;
-        for (int f = 0; f < 4; ++f) {
-            Bytes indices(120 * 100);
-            for (uint8_t& i : indices) i = uint8_t((seed = seed * 1103515245u + 12345u) >> 30);
-            Control(AddFrame(image, 0, 0, 120, 100, indices, {kRed, kGreen, kBlue, vcl::TColor(0x10101 * f)}),
-                    disposals[f], 3, 1);
-        }
+        AddAnimation(image, 4, 120, 100, 3);
         Bytes bytes = SaveGif(image);
         // A screen narrower than the frames, which the first one grows with a warning.
         bytes[6] = 100;
@@ -48,8 +51,8 @@ struct HandlerCase {
 };
 
 std::string Name(const HandlerCase& c) {
-    static const char* operations[] = {"Draw",   "StretchDraw", "Bitmap32", "PlatformBitmap32", "RenderStep",
-                                       "Optimize", "OptimizeColorMap", "Load"};
+    static const char* operations[] = {"Draw",       "StretchDraw", "Bitmap32",         "PlatformBitmap32",
+                                       "FramePlatformBitmap32", "RenderStep", "Optimize", "OptimizeColorMap", "Load"};
     static const char* actions[] = {"FreesAFrame", "Clears", "Reloads", "FreesThePicture"};
     return std::string(operations[int(c.operation)]) + actions[int(c.action)] + "AtCall" + std::to_string(c.call);
 }
@@ -127,6 +130,7 @@ TEST_P(GifHandler, TheOperationEndsOnLiveMemory) {
             case Operation::StretchDraw: host.surface.Canvas().StretchDraw(RECT{0, 0, 240, 200}, *host.image); break;
             case Operation::Bitmap32: host.image->GetBitmap32(frames - 1, b); break;
             case Operation::PlatformBitmap32: host.image->GetBitmap32(frames - 1, host.target); break;
+            case Operation::FramePlatformBitmap32: host.image->Images().Frames(frames - 1)->GetBitmap32(host.target); break;
             case Operation::RenderStep: host.clock.Fire(); break;
             case Operation::Optimize: host.image->Optimize(GIFAllOptimizeOptions); break;
             case Operation::OptimizeColorMap: host.image->OptimizeColorMap(); break;

@@ -140,16 +140,7 @@ TEST(GifDecodablePixels, FewBytesDecodeToFewPixels) {
 
 TEST(GifPictureBudget, AnAnimationOfLocalTablesAndEveryDisposalLoadsAsBefore) {
     TVsGIFImage image;
-    const int disposals[] = {dmNone, dmNoDisposal, dmBackground, dmPrevious};
-    uint32_t seed = 5;
-    for (int f = 0; f < 300; ++f) {
-        Bytes indices(64 * 48);
-        for (uint8_t& i : indices) i = uint8_t((seed = seed * 1103515245u + 12345u) >> 28);
-        Control(AddFrame(image, f % 16, f % 12, 64, 48, indices, {kRed, kGreen, kBlue, vcl::TColor(f * 0x10101), 0,
-                                                                  0x808080, 0xFFFFFF, 0x123456, 0x654321, 1, 2, 3, 4,
-                                                                  5, 6, vcl::TColor(f)}),
-                disposals[f % 4], f % 3 == 0 ? 7 : -1, 4);
-    }
+    AddAnimation(image, 300, 64, 48, 5);
     const Bytes file = SaveGif(image);
     Loaded loaded = LoadGif(file);
     ASSERT_FALSE(loaded.error) << *loaded.error;

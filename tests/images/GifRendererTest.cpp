@@ -12,6 +12,7 @@
 #include "tests/images/support/GifDrivenClock.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
+#include "tests/support/GdiObjects.h"
 #include "tests/support/HeapCheck.h"
 #include "tests/support/TestFiles.h"
 
@@ -394,15 +395,6 @@ TEST_P(GifRendererCorpus, EveryFrameOfTheFirstPlayShowsWhatThePictureComposes) {
 
 INSTANTIATE_TEST_SUITE_P(Giflib, GifRendererCorpus, ::testing::ValuesIn(Animations()), testsupport::FileStemName());
 
-// How many graphics objects the process can still make: the system's count of its objects answers 0
-// under Wine, so the room left is probed, and what the probe made is freed again.
-int GdiRoom() {
-    std::vector<HGDIOBJ> made;
-    while (HGDIOBJ object = CreateRectRgn(0, 0, 1, 1)) made.push_back(object);
-    for (HGDIOBJ object : made) DeleteObject(object);
-    return int(made.size());
-}
-
 class GifRendererObjects : public ::testing::TestWithParam<int> {};
 
 TEST_P(GifRendererObjects, APlaybackMakesNoObjectPerFrame) {
@@ -412,10 +404,10 @@ TEST_P(GifRendererObjects, APlaybackMakesNoObjectPerFrame) {
     for (int i = 0; i < n; ++i)
         Control(AddFrame(p.image, i % 4, (i / 4) % 4, 1, 1, {0}, {vcl::TColor(i * 0x010305 & 0xFFFFFF)}), dmNone, -1, 1);
     p.Show();
-    const int before = GdiRoom();
+    const int before = testsupport::GdiObjectsLeft();
     for (int i = 1; i <= n; ++i) ASSERT_TRUE(p.Tick()) << "step " << i;
     EXPECT_FALSE(p.clock.Armed()) << "one play, halted on the last frame";
-    EXPECT_GE(GdiRoom(), before - 2);
+    EXPECT_GE(testsupport::GdiObjectsLeft(), before - 2);
     EXPECT_EQ(p.surface.At((n - 1) % 4, ((n - 1) / 4) % 4) & 0xFFFFFF, Rgb(vcl::TColor((n - 1) * 0x010305 & 0xFFFFFF)));
 }
 

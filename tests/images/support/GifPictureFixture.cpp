@@ -25,6 +25,17 @@ TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int tra
     return *gce;
 }
 
+void AddAnimation(TVsGIFImage& image, int frames, int width, int height, uint32_t seed) {
+    const int disposals[] = {dmNone, dmNoDisposal, dmBackground, dmPrevious};
+    for (int f = 0; f < frames; ++f) {
+        Bytes indices(size_t(width) * size_t(height));
+        for (uint8_t& i : indices) i = uint8_t((seed = seed * 1103515245u + 12345u) >> 28);
+        TVsGIFFrame& frame = AddFrame(image, f % 16, f % 12, width, height, indices);
+        for (int c = 0; c < 16; ++c) frame.ColorMap().Add(vcl::TColor((c * 0x112233 + f * 0x10101) & 0xFFFFFF));
+        Control(frame, disposals[f % 4], f % 3 == 0 ? 15 : -1, 4);
+    }
+}
+
 uint64_t Hash(const gr32::TBitmap32& b) {
     if (b.Empty()) return Fnv1a64(nullptr, 0);
     return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);

@@ -18,6 +18,9 @@ TVsGIFFrame& AddFrame(TVsGIFImage& image, int left, int top, int width, int heig
                       std::initializer_list<vcl::TColor> local = {});
 // Its graphic control: disposal, the transparent index (-1: none) and the delay.
 TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int transparent = -1, uint16_t delay = 0);
+// Frames frames of Width x Height at (f % 16, f % 12), each with its own map of 16 colours and
+// indices of a noise below it, every disposal in turn, every third frame transparent (index 15).
+void AddAnimation(TVsGIFImage& image, int frames, int width, int height, uint32_t seed);
 
 // The colours the frames are painted in.
 inline constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
