@@ -53,12 +53,8 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->parent_ = this;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         tabList_.push_back(w);
-        if (HandleAllocated()) {
-            if (w->HandleAllocated())
-                ::SetParent(w->handle_, handle_);
-            else
-                w->CreateHandle();
-        }
+        // A control that leaves a parent loses its window there (RemoveControl); it gets a new one here.
+        if (HandleAllocated()) w->CreateHandle();
     } else if (HandleAllocated() && AControl->visible_) {
         RECT r = AControl->BoundsRect();
         InvalidateRect(handle_, &r, TRUE);
