@@ -199,7 +199,55 @@ TEST_F(ButtonTest, GlyphAndCaptionAreArrangedByLayoutAndSpacing) {
     }
 }
 
+// A stretched glyph takes the content's height beside the caption, or its width above or below it, in the
+// strip's proportions; the caption has what is left.
+TEST_F(ButtonTest, AStretchedGlyphFillsTheContentsSideInItsProportions) {
+    auto glyph = Strip(10, {kGlyph});
+    glyph->SetSize(10, 5);  // 2 : 1
+    button->SetGlyph(glyph.get());
+    button->SetNumGlyphs(1);
+    button->SetStretchGlyph(true);
+    button->SetSpacing(4);
+    button->SetCaption(L"Go");
+    const int tw = TextWidth(L"Go"), lh = LineHeight();
+    vcl::TBitmap canvas;
+    struct TStretch {
+        TButtonLayout Layout;
+        SIZE Content;
+        RECT G, T;
+    } cases[] = {
+        // 100 x 40 beside: the glyph 80 x 40, the caption centred on the height after the spacing.
+        {blGlyphLeft, {100 + 84 + tw, 40}, {50, 0, 130, 40}, {134, (40 - lh) / 2, 134 + tw, (40 - lh) / 2 + lh}},
+        {blGlyphRight, {100 + 84 + tw, 40}, {50 + 4 + tw, 0, 50 + 84 + tw, 40}, {50, (40 - lh) / 2, 50 + tw, (40 - lh) / 2 + lh}},
+        // 60 wide stacked: the glyph 60 x 30.
+        {blGlyphTop, {60, 30 + 4 + lh + 20}, {0, 10, 60, 40}, {(60 - tw) / 2, 44, (60 - tw) / 2 + tw, 44 + lh}},
+        {blGlyphBottom, {60, 30 + 4 + lh + 20}, {0, 10 + lh + 4, 60, 40 + lh + 4}, {(60 - tw) / 2, 10, (60 - tw) / 2 + tw, 10 + lh}},
+    };
+    for (const TStretch& c : cases) {
+        button->SetLayout(c.Layout);
+        RECT g, t;
+        std::wstring text;
+        button->CalcLayout(canvas.Canvas(), {0, 0, c.Content.cx, c.Content.cy}, g, t, text);
+        EXPECT_TRUE(EqualRect(&g, &c.G)) << c.Layout << ": glyph " << g.left << "," << g.top << "," << g.right << "," << g.bottom;
+        EXPECT_TRUE(EqualRect(&t, &c.T)) << c.Layout << ": text " << t.left << "," << t.top << "," << t.right << "," << t.bottom;
+        EXPECT_EQ(text, L"Go\r\n");
+    }
+}
+
 // Faces -------------------------------------------------------------------------------------------------
+
+// The classic face of a button without glyph and caption: the frame and the face's colour.
+std::unique_ptr<vcl::TBitmap> ClassicFace(int aWidth, int aHeight) {
+    auto face = render::Blank(aWidth, aHeight, RGB(1, 2, 3));
+    HDC dc = face->Canvas().Handle();
+    RECT r{0, 0, aWidth, aHeight};
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT);
+    HBRUSH brush = CreateSolidBrush(kFace);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    return face;
+}
+
 
 // The colour a glyph pixel of straight colour S and alpha 255 shows at an opacity of aPercent over F,
 // by the faded images' integer steps and the premultiplied blend.
@@ -275,6 +323,59 @@ INSTANTIATE_TEST_SUITE_P(States, FaceTest, testing::Values(
     TFaceCase{"FlatNormal", true, fsNormal}, TFaceCase{"FlatHovered", true, fsHovered},
     TFaceCase{"FlatDisabled", true, fsDisabled}, TFaceCase{"FlatDown", true, fsDown}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+struct TLayoutFaceCase {
+    const char* Name;
+    TButtonLayout Layout;
+};
+void PrintTo(const TLayoutFaceCase& c, std::ostream* os) { *os << c.Name; }
+
+class LayoutFaceTest : public ButtonTest, public testing::WithParamInterface<TLayoutFaceCase> {};
+
+// An 8x8 glyph and "Go" with a spacing of 4, centred in the content of an 80 x 40 button.
+TEST_P(LayoutFaceTest, DrawsGlyphAndCaptionWhereTheLayoutPutsThem) {
+    const TLayoutFaceCase& c = GetParam();
+    auto glyph = Strip(8, {kGlyph});
+    button->SetGlyph(glyph.get());
+    button->SetBounds(10, 10, 80, 40);
+    button->SetSpacing(4);
+    button->SetCaption(L"Go");
+    button->SetLayout(c.Layout);
+    form->Handle();
+    auto actual = render::Control(*button);
+
+    const int tw = TextWidth(L"Go"), lh = LineHeight();
+    ASSERT_GE(tw, 8);
+    ASSERT_GE(lh, 8);
+    // The content is 74 x 34, three pixels inside the border.
+    POINT g{}, t{};
+    if (c.Layout == blGlyphBottom) {
+        const int x = 3 + (74 - tw) / 2, y = 3 + (34 - 12 - lh) / 2;
+        t = {x, y};
+        g = {x + (tw - 8) / 2, y + lh + 4};
+    } else {
+        const int x = 3 + (74 - 12 - tw) / 2, y = 3 + (34 - lh) / 2;
+        const bool left = c.Layout == blGlyphLeft;
+        g = {left ? x : x + tw + 4, y + (lh - 8) / 2};
+        t = {left ? x + 12 : x, y};
+    }
+    auto expected = ClassicFace(80, 40);
+    HDC dc = expected->Canvas().Handle();
+    const COLORREF shown = Faded(kGlyph, kFace, 60);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) SetPixel(dc, g.x + x, g.y + y, shown);
+    vcl::TCanvas& canvas = expected->Canvas();
+    canvas.Font() = button->Font();
+    canvas.Brush().Style = vcl::bsClear;
+    RECT text{t.x, t.y, t.x + tw, t.y + lh};
+    canvas.DrawText(L"Go", text, DT_LEFT);
+    EXPECT_EQ(render::FirstDifference(*actual, *expected, 1), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutFaceTest,
+                         testing::Values(TLayoutFaceCase{"GlyphLeft", blGlyphLeft}, TLayoutFaceCase{"GlyphRight", blGlyphRight},
+                                         TLayoutFaceCase{"GlyphBottom", blGlyphBottom}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ButtonTest, CellsOfAStripStandForTheStates) {
     auto glyph = Strip(6, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)});
@@ -445,7 +546,8 @@ struct TThemedCase {
 };
 void PrintTo(const TThemedCase& c, std::ostream* os) { *os << c.Name; }
 
-class ThemedFaceTest : public ButtonTest, public testing::WithParamInterface<TThemedCase> {
+// The theme library's unit started, as the plug-in starts it.
+class ThemedButtonTest : public ButtonTest {
 protected:
     void SetUp() override {
         uRQUxTheme::InitializeThemeUnit();
@@ -456,6 +558,8 @@ protected:
         uRQUxTheme::FinalizeThemeUnit();
     }
 };
+
+class ThemedFaceTest : public ThemedButtonTest, public testing::WithParamInterface<TThemedCase> {};
 
 TEST_P(ThemedFaceTest, IsTheThemesBackgroundWithTheCaptionInTheStatesText) {
     if (!uRQUxTheme::ThemesInUse()) GTEST_SKIP() << "no visual styles here";
@@ -503,6 +607,62 @@ INSTANTIATE_TEST_SUITE_P(Types, ThemedFaceTest, testing::Values(
     TThemedCase{"PushButton", btPushButton, true}, TThemedCase{"DisabledPushButton", btPushButton, false},
     TThemedCase{"ToolButton", btToolButton, true}, TThemedCase{"DisabledToolButton", btToolButton, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A window whose visual style is turned off has no theme data for the button's class: once the theme
+// change and the colour change that comes with it reach the button, its face is the classic one.
+TEST_F(ThemedButtonTest, WithoutThemeDataForItsWindowTheFaceIsTheClassicOne) {
+    if (!uRQUxTheme::ThemesInUse()) GTEST_SKIP() << "no visual styles here";
+    form->Handle();
+    auto classic = ClassicFace(60, 30);
+    ASSERT_NE(render::FirstDifference(*render::Control(*button), *classic), "") << "themed, the face is another";
+    ASSERT_NE(uRQUxTheme::SetWindowTheme, nullptr);
+    ASSERT_EQ(uRQUxTheme::SetWindowTheme(button->Handle(), L" ", L" "), S_OK);
+    ASSERT_EQ(uRQUxTheme::OpenThemeData(button->Handle(), L"BUTTON"), nullptr);
+    SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(render::FirstDifference(*render::Control(*button), *classic), "");
+}
+
+// A system colour change reaches the button through its form and renders every face again.
+TEST_F(ButtonTest, ASystemColourChangeRendersTheFacesAgain) {
+    auto glyph = Strip(6, {kGlyph});
+    button->SetGlyph(glyph.get());
+    form->Handle();
+    auto before = render::Control(*button);
+    ASSERT_NE(button->Picture()->Graphic(), nullptr);
+    SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(button->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(render::FirstDifference(*render::Control(*button), *before), "") << "the same colours, the same face";
+}
+
+// With visual styles the window takes the theme's region of the button's state; without them, none.
+TEST_F(ThemedButtonTest, AWindowRegionIsTheThemesRegionOfTheState) {
+    if (!uRQUxTheme::ThemesInUse()) GTEST_SKIP() << "no visual styles here";
+    form->Handle();
+    button->SetUseWindowRegion(true);
+    rtl::UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+    const auto got = static_cast<HRGN>(region.Get());
+    ASSERT_NE(GetWindowRgn(button->Handle(), got), ERROR);
+    HTHEME theme = uRQUxTheme::OpenThemeData(button->Handle(), L"BUTTON");
+    ASSERT_NE(theme, nullptr);
+    RECT r{0, 0, 60, 30};
+    HRGN expected = nullptr;
+    vcl::TBitmap scratch;
+    scratch.SetSize(1, 1);
+    ASSERT_EQ(uRQUxTheme::GetThemeBackgroundRegion(theme, scratch.Canvas().Handle(), 1, 1, &r, &expected), S_OK);
+    uRQUxTheme::CloseThemeData(theme);
+    rtl::UniqueGdiObject owned(expected);
+    EXPECT_TRUE(EqualRgn(got, expected));
+    button->SetUseWindowRegion(false);
+    EXPECT_EQ(GetWindowRgn(button->Handle(), got), ERROR) << "the region is taken away";
+}
+
+TEST_F(ButtonTest, WithoutVisualStylesAWindowRegionIsNone) {
+    form->Handle();
+    button->SetUseWindowRegion(true);
+    rtl::UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+    const auto got = static_cast<HRGN>(region.Get());
+    EXPECT_EQ(GetWindowRgn(button->Handle(), got), ERROR);
+}
 
 TEST_F(ButtonTest, TheLabelIsOpaqueOnlyWithoutVisualStyles) {
     EXPECT_FALSE(TRQLabel(nullptr).Transparent());
