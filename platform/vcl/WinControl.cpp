@@ -500,8 +500,11 @@ void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
 
 void TWinControl::SetEnabled(bool Value) {
     if (Value == Enabled()) return;
-    TControl::SetEnabled(Value);
+    // The window takes the state before the notification: its handlers see the window as it now is (the
+    // system neither tracks the pointer over a disabled window nor lets it have the focus), and one of
+    // them may free this control.
     if (handle_) EnableWindow(handle_, Value);
+    TControl::SetEnabled(Value);
 }
 
 void TWinControl::Broadcast(TMessage& Message) {

@@ -111,6 +111,31 @@ TEST_F(ButtonsDisplayTest, ThePointerEnteringAndLeavingRaisesHoverAndLeaveOnce) 
     EXPECT_EQ(counts.leaves, 1);
 }
 
+// A disabled window hears nothing of the pointer: the button enabled under it takes it as entering then.
+TEST_F(ButtonsDisplayTest, AButtonEnabledUnderThePointerIsHoveredAndLeftOnceAfter) {
+    auto* button = new TRQButton(form);
+    button->SetParent(form);
+    button->SetBounds(40, 40, 80, 26);
+    button->SetEnabled(false);
+    button->OnMouseHover = rtl::MakeMethod<&TCounts::Hover>(&counts);
+    button->OnMouseLeave = rtl::MakeMethod<&TCounts::Leave>(&counts);
+    TStepper steps;
+    steps.Add([&] { return button->HandleAllocated() && IsWindowVisible(button->Handle()); }, "shown");
+    MoveTo(steps, [&] { return CentreOf(*button); }, "onto the disabled button");
+    steps.Add([&] {
+        EXPECT_EQ(counts.hovers, 0);
+        EXPECT_FALSE(button->Hovered());
+        button->SetEnabled(true);
+        return true;
+    }, "enable it");
+    steps.Add([&] { return counts.hovers == 1 && button->Hovered(); }, "hovered");
+    MoveTo(steps, [&] { return POINT{CentreOf(*button).x, CentreOf(*button).y - 60}; }, "off the button");
+    steps.Add([&] { return counts.leaves == 1 && !button->Hovered(); }, "left");
+    Run(steps);
+    EXPECT_EQ(counts.hovers, 1);
+    EXPECT_EQ(counts.leaves, 1);
+}
+
 TEST_F(ButtonsDisplayTest, ALinkOpensOnAReleaseOverItsTextOnly) {
     TRecordingShell shell;
     auto* link = new TRQLinkButton(form);
