@@ -242,6 +242,23 @@ private:
     HWND handle_ = nullptr;
 };
 
+// The application's window for one call of the host's: the window it names while the scope lasts, the
+// earlier one after it, so no later box or form belongs to a window the host handed over for that call.
+class TApplicationHandleScope {
+public:
+    TApplicationHandleScope(TApplication& AApplication, HWND Window) noexcept
+        : application_(AApplication), previous_(AApplication.Handle()) {
+        application_.SetHandle(Window);
+    }
+    TApplicationHandleScope(const TApplicationHandleScope&) = delete;
+    TApplicationHandleScope& operator=(const TApplicationHandleScope&) = delete;
+    ~TApplicationHandleScope() { application_.SetHandle(previous_); }
+
+private:
+    TApplication& application_;
+    HWND previous_;
+};
+
 // Created by InitializeVcl, freed by FinalizeVcl; none outside that span.
 extern TApplication* Application;
 extern TScreen* Screen;
