@@ -35,11 +35,14 @@ rm -rf "$report"
 mkdir -p "$report"
 # Our code only: not the tests, benchmarks, build tools, GoogleTest or the system headers. Branches that only
 # an exception takes, and those the compiler made for code it cannot reach, are not decisions of the code.
+# The counts are searched for in the build only, and never through a Wine prefix's drive mapping (its z:
+# is the whole file system, other builds' counts among it).
 gcovr --root "$root" --object-directory "$build" --gcov-executable i686-w64-mingw32-gcov \
+    --exclude-directories '(.*/)?dosdevices$' \
     --filter "$root/(platform|foundation|localisation|images|Plugins|host)/" \
     --exclude-throw-branches --exclude-unreachable-branches -j "$(nproc)" \
     --json-summary "$report/summary.json" --html-details "$report/index.html" --html-title "Torvel coverage" \
-    >/dev/null
+    "$build" >/dev/null
 python3 - "$report/summary.json" <<'EOF'
 import json, sys
 from collections import defaultdict

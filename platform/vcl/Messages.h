@@ -44,7 +44,6 @@ constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_VISIBLECHANGED = CM_BASE + 22;
 constexpr UINT CM_SYSCOLORCHANGE = CM_BASE + 26;
-constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 30;  // WParam: virtual key; non-zero = the control takes it
 constexpr UINT CM_CTL3DCHANGED = CM_BASE + 40;
 constexpr UINT CM_ISTOOLCONTROL = CM_BASE + 50;
 constexpr UINT CM_ACTIONUPDATE = CM_BASE + 63;

@@ -55,13 +55,14 @@ void TCustomLabel::Paint() {
     RECT r = ClientRect();
     TCanvas& c = Canvas();
     c.Font() = Font();
-    if (Transparent()) {
-        c.Brush().Style = bsClear;
-    } else {
+    if (!Transparent()) {
         c.Brush().Style = bsSolid;
         c.Brush().Color = Color();
         c.FillRect(r);
     }
+    // The text goes over the face without a background of its own: a disabled label's shadow would
+    // otherwise wipe out its highlight.
+    c.Brush().Style = bsClear;
     UINT flags = TextFlags();
     if (layout_ != tlTop) {
         RECT measured = r;

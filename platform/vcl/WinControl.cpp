@@ -53,12 +53,8 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->parent_ = this;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         tabList_.push_back(w);
-        if (HandleAllocated()) {
-            if (w->HandleAllocated())
-                ::SetParent(w->handle_, handle_);
-            else
-                w->CreateHandle();
-        }
+        // A control that leaves a parent loses its window there (RemoveControl); it gets a new one here.
+        if (HandleAllocated()) w->CreateHandle();
     } else if (HandleAllocated() && AControl->visible_) {
         RECT r = AControl->BoundsRect();
         InvalidateRect(handle_, &r, TRUE);
@@ -556,17 +552,14 @@ bool TWinControl::DoKey(TMessage& Message, TKeyKind Kind) {
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
-    // Dialog keys go to the form first (Tab moves the focus, Enter and Escape reach the default and
-    // cancel buttons) unless the control asks for them.
-    DWORD mask = 0;
+    // Dialog keys go to the form first: Tab moves the focus, Enter and Escape reach the default and cancel
+    // buttons. No control of the layer takes them, or arrows, itself.
+    bool dialogKey = false;
     switch (Message.WParam) {
-        case VK_TAB: mask = DLGC_WANTTAB; break;
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
-        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+        case VK_TAB: case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: dialogKey = true; break;
     }
     TLiveGuard alive(this);
-    if (mask && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
-        !(Perform(WM_GETDLGCODE) & mask)) {
+    if (dialogKey) {
         if (TForm* form = GetParentForm(this);
             form && form->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) {
             Message.Result = 0;
@@ -594,8 +587,9 @@ void TWinControl::WMChar(TMessage& Message) {
         Message.Result = 0;
         return;
     }
-    // A control that takes no characters lets them be accelerators of the form's controls.
-    if (Message.WParam >= 32 && !(Perform(WM_GETDLGCODE) & DLGC_WANTCHARS))
+    // No control of the layer takes characters as text: a printable one may be an accelerator of the form's
+    // controls.
+    if (Message.WParam >= 32)
         if (TForm* form = GetParentForm(this);
             form && form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) {
             Message.Result = 0;

@@ -74,6 +74,21 @@ void PressKey(WORD Key) {
     PostMessageW(target, WM_KEYUP, Key, 1 | (scan << 16) | 0xC0000000);
 }
 
+void TypeKey(WORD aKey, WORD aModifier) {
+    INPUT in[4]{};
+    UINT n = 0;
+    auto add = [&](WORD key, DWORD flags) {
+        in[n].type = INPUT_KEYBOARD;
+        in[n].ki.wVk = key;
+        in[n++].ki.dwFlags = flags;
+    };
+    if (aModifier) add(aModifier, 0);
+    add(aKey, 0);
+    add(aKey, KEYEVENTF_KEYUP);
+    if (aModifier) add(aModifier, KEYEVENTF_KEYUP);
+    SendInput(n, in, sizeof(INPUT));
+}
+
 void SendMouse(DWORD aFlags, POINT aScreen) {
     INPUT in{};
     in.type = INPUT_MOUSE;

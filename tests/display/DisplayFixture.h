@@ -42,6 +42,10 @@ bool PumpUntil(const std::function<bool()>& Condition, int MaxTicks = 500);
 // Posts a key press and release to the window that has the focus.
 void PressKey(WORD Key);
 
+// A key as a user types it: input events through the system's queue, with aModifier (VK_MENU, VK_SHIFT,
+// ...) held around it when given.
+void TypeKey(WORD aKey, WORD aModifier = 0);
+
 // The pointer as a user moves it: input events through the system's queue; a move goes to aScreen.
 void SendMouse(DWORD aFlags, POINT aScreen = {});
 

@@ -229,5 +229,94 @@ TEST_F(FormDisplayTest, TheCaptureIsReleasedWhenTheFocusGoes) {
     EXPECT_EQ(d.form->ShowModal(), vcl::mrOk);
 }
 
+struct TModelessCase {
+    const char* Name;
+    bool CanClose;
+    vcl::TCloseAction Action;
+    bool Visible, Minimised, Freed;
+};
+
+class ModelessCloseTest : public DisplayTest, public testing::WithParamInterface<TModelessCase> {};
+
+// The close box of a form shown without a loop: OnCloseQuery may refuse, then OnClose's action decides.
+TEST_P(ModelessCloseTest, FollowsOnCloseQueryAndOnClosesAction) {
+    const TModelessCase& c = GetParam();
+    struct TRules {
+        bool canClose;
+        vcl::TCloseAction action;
+        std::vector<std::wstring> calls;
+        void Query(rtl::TPersistent*, bool& CanClose) {
+            calls.push_back(L"query");
+            CanClose = canClose;
+        }
+        void Close(rtl::TPersistent*, vcl::TCloseAction& Action) {
+            calls.push_back(Action == vcl::caHide ? L"close (hide offered)" : L"close");
+            Action = action;
+        }
+    } rules{c.CanClose, c.Action, {}};
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetBounds(60, 60, 240, 160);
+    form->OnCloseQuery = rtl::MakeMethod<&TRules::Query>(&rules);
+    form->OnClose = rtl::MakeMethod<&TRules::Close>(&rules);
+    form->Show();
+    const HWND wnd = form->Handle();
+    ASSERT_TRUE(IsWindowVisible(wnd));
+    PostMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const auto expected = c.CanClose ? std::vector<std::wstring>{L"query", L"close (hide offered)"}
+                                     : std::vector<std::wstring>{L"query"};
+    ASSERT_TRUE(PumpUntil([&] { return rules.calls.size() == expected.size(); }));
+    if (c.Freed) {
+        EXPECT_TRUE(PumpUntil([&] { return vcl::Screen->FormCount() == 0; })) << "freed once its messages are handled";
+        EXPECT_FALSE(IsWindow(wnd));
+    } else {
+        // The close box's message has been handled whole: the action ran inside it.
+        ASSERT_EQ(vcl::Screen->FormCount(), 1);
+        EXPECT_EQ(IsWindowVisible(wnd) != FALSE, c.Visible);
+        EXPECT_EQ(form->Visible(), c.Visible);
+        EXPECT_EQ(IsIconic(wnd) != FALSE, c.Minimised);
+    }
+    EXPECT_EQ(rules.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ModelessCloseTest,
+    testing::Values(TModelessCase{"Refused", false, vcl::caHide, true, false, false},
+                    TModelessCase{"Hide", true, vcl::caHide, false, false, false},
+                    TModelessCase{"Minimize", true, vcl::caMinimize, true, true, false},
+                    TModelessCase{"Free", true, vcl::caFree, false, false, true},
+                    TModelessCase{"None", true, vcl::caNone, true, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TPositionCase {
+    const char* Name;
+    vcl::TPosition Position;
+    bool Owned;  // the host's window owns the form
+};
+
+class PositionTest : public DisplayTest, public testing::WithParamInterface<TPositionCase> {};
+
+// Without an owner to centre on, a form centred on its owner takes the work area as the others do.
+TEST_P(PositionTest, CentresTheFormInTheWorkArea) {
+    const TPositionCase& c = GetParam();
+    if (!c.Owned) vcl::Application->SetHandle(nullptr);
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetBounds(3, 4, 301, 201);
+    form->Position = c.Position;
+    form->Show();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r.left, work.left + (work.right - work.left - 301) / 2);
+    EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 201) / 2);
+    EXPECT_EQ(r.right - r.left, 301);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PositionTest,
+                         testing::Values(TPositionCase{"ScreenCenter", vcl::poScreenCenter, true},
+                                         TPositionCase{"DesktopCenterWithoutOwner", vcl::poDesktopCenter, false},
+                                         TPositionCase{"OwnerFormCenterWithoutOwner", vcl::poOwnerFormCenter, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace display

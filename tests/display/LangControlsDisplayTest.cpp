@@ -14,17 +14,6 @@
 namespace display {
 namespace {
 
-// A key as a user presses it: input events through the system's queue.
-void TypeKey(WORD aKey) {
-    INPUT in[2]{};
-    for (INPUT& i : in) {
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = aKey;
-    }
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 constexpr WORD kSentinel = VK_F12;
 
 struct TRecord {

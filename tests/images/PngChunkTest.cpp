@@ -213,6 +213,18 @@ TEST(PngChunks, GammaTables) {
     EXPECT_EQ(owner.GammaTable[1], 21);
     LoadFromBytes(owner, Grey({Chunk("gAMA", {0, 0, 0, 0})}));
     EXPECT_EQ(owner.GammaTable[1], 1);
+    // Data of another length than 4 is read as the gamma 1 (1 / 100000), held and written in 4 bytes.
+    LoadFromBytes(owner, Grey({Chunk("gAMA", {0, 1, 0x86})}));
+    auto* gamma = owner.Chunks().FindChunk<TChunkgAMA>();
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_EQ(gamma->Gamma(), 1u);
+    EXPECT_EQ(owner.GammaTable[254], 0);  // 255 x (254 / 255) ^ 45454.5
+    EXPECT_EQ(owner.GammaTable[255], 255);
+    for (const RawChunk& c : SplitChunks(SaveToBytes(owner))) {
+        if (c.type == "gAMA") {
+            EXPECT_EQ(c.data, (Bytes{0, 0, 0, 1}));
+        }
+    }
 }
 
 // Tables handed out by the shared store are the ones a picture builds alone, for more values

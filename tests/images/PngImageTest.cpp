@@ -378,8 +378,11 @@ TEST(PngImageAssign, CopiesEveryChunkTheSettingsAndTheGamma) {
     const Image ref = RandomImage(6, 8, 13, 9, 10);
     const Bytes gama{0, 1, 0x86, 0xA0};  // 100000: tables that are not the identity
     // A private chunk short enough to be held in the chunk, and one that is not.
+    // Pixel dimensions and a time, whose values the chunks hold as fields and write back from them.
+    const Bytes phys{0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x14, 1};
+    const Bytes time{0x07, 0xE8, 2, 29, 13, 45, 59};
     auto src = Load(ref, {Chunk("gAMA", gama), Chunk("tEXt", Bytes{'k', 0, 'v'}), Chunk("prVt", Bytes{1, 2, 3}),
-                          Chunk("prVl", Bytes(100, 0x5A))});
+                          Chunk("prVl", Bytes(100, 0x5A)), Chunk("pHYs", phys), Chunk("tIME", time)});
     src->SetInterlaceMethod(imAdam7);
     src->SetFilters({pfUp, pfPaeth});
     src->SetCompressionLevel(3);
@@ -397,6 +400,24 @@ TEST(PngImageAssign, CopiesEveryChunkTheSettingsAndTheGamma) {
     EXPECT_EQ(std::memcmp(dst.InverseGamma, src->InverseGamma, 256), 0);
     EXPECT_EQ(ComparePlanes(dst, ref), "");
     EXPECT_EQ(SaveToBytes(dst), SaveToBytes(*src));
+    const auto* dims = dst.Chunks().FindChunk<TChunkpHYs>();
+    ASSERT_NE(dims, nullptr);
+    EXPECT_EQ(dims->PPUnitX(), 2835u);
+    EXPECT_EQ(dims->PPUnitY(), 2836u);
+    EXPECT_EQ(dims->UnitType(), utMeter);
+    const auto* stamp = dst.Chunks().FindChunk<TChunktIME>();
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_EQ(std::vector<int>({stamp->Year(), stamp->Month(), stamp->Day(), stamp->Hour(), stamp->Minute(),
+                                stamp->Second()}),
+              std::vector<int>({2024, 2, 29, 13, 45, 59}));
+    for (const RawChunk& c : SplitChunks(SaveToBytes(dst))) {
+        if (c.type == "pHYs") {
+            EXPECT_EQ(c.data, phys);
+        }
+        if (c.type == "tIME") {
+            EXPECT_EQ(c.data, time);
+        }
+    }
 
     dst.Assign(nullptr);
     EXPECT_TRUE(dst.Empty());
@@ -827,6 +848,41 @@ TEST(PngImageTransparency, TransparentColorWrittenAndRead) {
                                                   EPngTransparencyNotAllowedText);
     }
 }
+
+struct TGreyKeyCase {
+    const char* Name;
+    uint8_t Depth;
+    uint8_t Grey;     // the colour asked for, RGB(Grey, Grey, Grey)
+    uint16_t Sample;  // the nearest sample of the image's depth
+};
+
+class PngGreyKey : public ::testing::TestWithParam<TGreyKeyCase> {};
+
+// The key of a grey image below 8 bits is a sample of its own depth, so that it can match its pixels.
+TEST_P(PngGreyKey, IsTheNearestSampleOfTheDepth) {
+    const TGreyKeyCase& c = GetParam();
+    const uint16_t max = static_cast<uint16_t>((1 << c.Depth) - 1);
+    auto png = Load(Pixels(0, c.Depth, 2, 1, {c.Sample, static_cast<uint16_t>(max - c.Sample)}));
+    png->SetTransparentColor(vcl::TColor(RGB(c.Grey, c.Grey, c.Grey)));
+    EXPECT_EQ(png->TransparencyMode(), ptmBit);
+    const int shown = c.Sample * 255 / max;
+    EXPECT_EQ(png->TransparentColor(), vcl::TColor(RGB(shown, shown, shown)));
+    EXPECT_EQ(png->Pixels(0, 0), png->TransparentColor()) << "the key names the first pixel";
+    const Bytes saved = SaveToBytes(*png);
+    bool written = false;
+    for (const RawChunk& chunk : SplitChunks(saved)) {
+        if (chunk.type != "tRNS") continue;
+        written = true;
+        EXPECT_EQ(chunk.data, (Bytes{static_cast<uint8_t>(c.Sample >> 8), static_cast<uint8_t>(c.Sample)}));
+    }
+    EXPECT_TRUE(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PngGreyKey,
+                         ::testing::Values(TGreyKeyCase{"OneBitWhite", 1, 255, 1}, TGreyKeyCase{"OneBitDark", 1, 100, 0},
+                                           TGreyKeyCase{"FourBitMiddle", 4, 136, 8},
+                                           TGreyKeyCase{"FourBitRoundsUp", 4, 128, 8}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PngImageTransparency, CreateAlphaTurnsTheKeyIntoAlpha) {
     // RGB with a key: opaque except where the key was, and no transparency chunk left.

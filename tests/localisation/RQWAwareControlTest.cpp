@@ -478,4 +478,107 @@ TEST_F(RQWAwareControlActionTest, ImagesOfTheListFillAnEmptyGlyphOnly) {
     EXPECT_EQ(own->Glyph().Graphic()->Width(), 8);
 }
 
+// The link of each kind of aware control, as the translated action and anyone holding its interface meet it.
+template <class C>
+class RQWAwareLinkTest : public RQWAwareControlActionTest {
+protected:
+    // The interface of the control's link to the action.
+    IRQWLangActionLink* LinkOf(vcl::TBasicAction& aAction) {
+        EXPECT_EQ(aAction.ClientCount(), 1);
+        return aAction.ClientCount() == 1 ? LangActionLinkOf(aAction.Clients(0)) : nullptr;
+    }
+};
+
+using TAwareKinds = testing::Types<TRQWLabel, TRQWLinkButton, TRQWButton>;
+TYPED_TEST_SUITE(RQWAwareLinkTest, TAwareKinds);
+
+TYPED_TEST(RQWAwareLinkTest, OffersItsInterfaceAndHandsTheActionsManagerIdsAndNameToTheControl) {
+    auto* control = this->template Aware<TypeParam>(L"control");
+    control->SetAction(this->action);
+    this->Load();
+    IRQWLangActionLink* link = this->LinkOf(*this->action);
+    ASSERT_NE(link, nullptr);
+    // Reference counting only counts; the control frees its link.
+    void* out = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IRQWLangActionLink, &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(link));
+    EXPECT_EQ(link->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(link->AddRef(), 3u);
+    EXPECT_EQ(link->Release(), 2u);
+    link->Release();
+    EXPECT_EQ(link->Release(), 0u);
+    EXPECT_EQ(link->QueryInterface(IID_IDispatch, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(link->QueryInterface(IID_IRQWLangActionLink, nullptr), E_POINTER);
+
+    auto* other = new TRQWLangManager(vcl::Application);
+    langtest::FillTranslations(*other, {{1033, {{1, L"Open"}, {9, L"Hint nine"}, {10, L"Name ten"}}}});
+    this->action->SetRQWMain(other);
+    EXPECT_EQ(control->RQWMain(), other);
+    this->action->SetHintId(9);
+    EXPECT_EQ(control->GetHintId(), 9);
+    EXPECT_EQ(control->Hint(), L"Hint nine");
+    this->action->SetHotName(L"Quick");
+    EXPECT_EQ(control->HotName(), L"Quick");
+    this->action->SetHotNameId(10);
+    EXPECT_EQ(control->GetHotNameId(), 10);
+    EXPECT_EQ(control->HotName(), L"Name ten");
+}
+
+TYPED_TEST(RQWAwareLinkTest, TakesNothingFromAnActionThatIsNotTranslated) {
+    auto* plain = new vcl::TCustomAction(this->form);
+    plain->SetCaption(L"Plain");
+    auto* control = this->template Aware<TypeParam>(L"control");
+    control->SetAction(plain);
+    this->Load();
+    IRQWLangActionLink* link = this->LinkOf(*plain);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(control->Caption(), L"Plain");
+    for (bool linked : {link->IsRQWMainLinked(), link->IsCaptionIdLinked(), link->IsCaptionSuffixLinked(),
+                        link->IsHintIdLinked(), link->IsHotNameLinked(), link->IsHotNameIdLinked()})
+        EXPECT_FALSE(linked);
+}
+
+struct TLinkedCase {
+    const char* Name;
+    // Gives the control a value of its own for one property.
+    void (*Own)(TRQWButton& Control, TRQWLangManager& Other);
+    int Query;  // the index of the question that property answers
+};
+
+class RQWAwareLinkedTest : public RQWAwareControlActionTest, public testing::WithParamInterface<TLinkedCase> {};
+
+// Each question answers whether the control's value is still the action's.
+TEST_P(RQWAwareLinkedTest, AnswersFalseOnlyForThePropertyTheControlHasOfItsOwn) {
+    const TLinkedCase& c = GetParam();
+    // The name the control shows is its id's word; the action holds the same word.
+    action->SetHotName(L"Save");
+    auto* button = Aware<TRQWButton>(L"button");
+    button->SetAction(action);
+    Load();
+    IRQWLangActionLink* link = LangActionLinkOf(action->Clients(0));
+    ASSERT_NE(link, nullptr);
+    auto answers = [&] {
+        return std::vector<bool>{link->IsRQWMainLinked(), link->IsCaptionIdLinked(), link->IsCaptionSuffixLinked(),
+                                 link->IsHintIdLinked(),  link->IsHotNameLinked(),   link->IsHotNameIdLinked()};
+    };
+    EXPECT_EQ(answers(), std::vector<bool>(6, true));
+    auto* other = new TRQWLangManager(vcl::Application);
+    c.Own(*button, *other);
+    std::vector<bool> expected(6, true);
+    expected[static_cast<size_t>(c.Query)] = false;
+    EXPECT_EQ(answers(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, RQWAwareLinkedTest,
+    testing::Values(TLinkedCase{"RQWMain", [](TRQWButton& b, TRQWLangManager& m) { b.SetRQWMain(&m); }, 0},
+                    TLinkedCase{"CaptionId", [](TRQWButton& b, TRQWLangManager&) { b.SetCaptionId(2); }, 1},
+                    TLinkedCase{"CaptionSuffix", [](TRQWButton& b, TRQWLangManager&) { b.SetCaptionSuffix(L"!"); }, 2},
+                    TLinkedCase{"HintId", [](TRQWButton& b, TRQWLangManager&) { b.SetHintId(5); }, 3},
+                    TLinkedCase{"HotName", [](TRQWButton& b, TRQWLangManager&) { b.SetHotName(L"Own"); }, 4},
+                    // An id without a word, so that the name stays.
+                    TLinkedCase{"HotNameId", [](TRQWButton& b, TRQWLangManager&) { b.SetHotNameId(99); }, 5}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace

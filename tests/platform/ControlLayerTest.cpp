@@ -189,6 +189,105 @@ TEST_F(ControlLayerTest, AlignedChildrenShareTheClientAreaAndAnchorsFollowAResiz
     EXPECT_EQ(stretched->Width(), 150);
 }
 
+struct TSideCase {
+    const char* Name;
+    vcl::TAlign Align;
+    RECT Side, Client;              // in a parent of 200 x 100
+    RECT SideResized, ClientResized;  // once the parent is 260 x 130
+};
+
+class AlignedSideTest : public ControlLayerTest, public testing::WithParamInterface<TSideCase> {};
+
+// A control aligned to a side takes that edge at its own depth; the client-aligned one takes what is left.
+TEST_P(AlignedSideTest, TakesItsEdgeAndLeavesTheRestToTheClient) {
+    const TSideCase& c = GetParam();
+    vcl::TCustomControl parent(nullptr);
+    parent.SetBounds(0, 0, 200, 100);
+    auto make = [&](vcl::TAlign a) {
+        auto* child = new vcl::TBevel(&parent);
+        child->SetBounds(3, 4, 20, 15);
+        child->SetParent(&parent);
+        child->SetAlign(a);
+        return child;
+    };
+    vcl::TControl* client = make(vcl::alClient);
+    vcl::TControl* side = make(c.Align);
+    auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+    EXPECT_TRUE(same(side->BoundsRect(), c.Side));
+    EXPECT_TRUE(same(client->BoundsRect(), c.Client));
+    parent.SetBounds(0, 0, 260, 130);
+    EXPECT_TRUE(same(side->BoundsRect(), c.SideResized));
+    EXPECT_TRUE(same(client->BoundsRect(), c.ClientResized));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, AlignedSideTest,
+    testing::Values(
+        TSideCase{"Top", vcl::alTop, {0, 0, 200, 15}, {0, 15, 200, 100}, {0, 0, 260, 15}, {0, 15, 260, 130}},
+        TSideCase{"Bottom", vcl::alBottom, {0, 85, 200, 100}, {0, 0, 200, 85}, {0, 115, 260, 130}, {0, 0, 260, 115}},
+        TSideCase{"Left", vcl::alLeft, {0, 0, 20, 100}, {20, 0, 200, 100}, {0, 0, 20, 130}, {20, 0, 260, 130}},
+        TSideCase{"Right", vcl::alRight, {180, 0, 200, 100}, {0, 0, 180, 100}, {240, 0, 260, 130}, {0, 0, 240, 130}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ControlLayerTest, AWindowedChildHiddenOrShownAfterItsWindowExistsTakesItsWindowAlong) {
+    auto* form = new vcl::TForm(vcl::Application);
+    auto* button = new vcl::TButton(form);
+    button->SetParent(form);
+    const HWND wnd = button->Handle();
+    auto visible = [&] { return (GetWindowLongW(button->Handle(), GWL_STYLE) & WS_VISIBLE) != 0; };
+    ASSERT_TRUE(visible());
+    button->Hide();
+    EXPECT_FALSE(visible());
+    button->Show();
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(button->Handle(), wnd) << "the same window, only shown and hidden";
+    // A window destroyed by someone else: showing the control again makes it a new one on its parent.
+    DestroyWindow(wnd);
+    ASSERT_FALSE(button->HandleAllocated());
+    button->Hide();
+    EXPECT_FALSE(button->HandleAllocated());
+    button->Show();
+    ASSERT_TRUE(button->HandleAllocated());
+    EXPECT_EQ(GetParent(button->Handle()), form->Handle());
+    EXPECT_TRUE(visible());
+}
+
+TEST_F(ControlLayerTest, AWindowedControlMovedToAnotherParentGetsAWindowThereWithItsState) {
+    auto* form = new vcl::TForm(vcl::Application);
+    auto panel = [&](int aLeft) {
+        auto* p = new vcl::TCustomControl(form);
+        p->SetParent(form);
+        p->SetBounds(aLeft, 0, 100, 100);
+        return p;
+    };
+    vcl::TCustomControl* from = panel(0);
+    vcl::TCustomControl* to = panel(100);
+    auto* button = new vcl::TButton(form);
+    button->SetParent(from);
+    button->SetBounds(7, 9, 60, 20);
+    button->SetCaption(L"Go");
+    button->SetEnabled(false);
+    const HWND old = button->Handle();
+    button->SetParent(to);
+    ASSERT_TRUE(button->HandleAllocated());
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(GetParent(button->Handle()), to->Handle());
+    RECT r;
+    GetWindowRect(button->Handle(), &r);
+    MapWindowPoints(HWND_DESKTOP, to->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 7);
+    EXPECT_EQ(r.top, 9);
+    EXPECT_FALSE(IsWindowEnabled(button->Handle()));
+    wchar_t text[8] = {};
+    GetWindowTextW(button->Handle(), text, 8);
+    EXPECT_STREQ(text, L"Go");
+    EXPECT_EQ(from->ControlCount(), 0);
+    EXPECT_EQ(button->TabOrder(), 0);
+    std::vector<vcl::TWinControl*> order;
+    from->GetTabOrderList(order);
+    EXPECT_TRUE(order.empty());
+}
+
 TEST_F(ControlLayerTest, ChangeScaleScalesPositionsSizesAndOwnFonts) {
     auto* form = new vcl::TForm(vcl::Application);
     auto* label = new vcl::TLabel(form);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Clipboard.h"
@@ -108,6 +111,102 @@ TEST(Bitmap, EmptyAndInvalidUse) {
     junk.WriteBuffer("BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 40);
     junk.SetPosition(0);
     EXPECT_THROW(bmp.LoadFromStream(junk), EInvalidGraphic);
+}
+
+// A bitmap file of 4 x 2 pixels whose header says what the case gives.
+struct THeaderCase {
+    const char* Name;
+    DWORD HeaderSize = sizeof(BITMAPINFOHEADER);
+    LONG Width = 4, Height = 2;
+    WORD Planes = 1, Bits = 24;
+    DWORD Compression = BI_RGB;
+    DWORD Masks[3] = {};
+    DWORD ColoursUsed = 0;
+    int MissingBytes = 0;  // taken off the end of the rows
+    bool Valid = false;
+};
+
+std::vector<uint8_t> BitmapFile(const THeaderCase& c) {
+    BITMAPINFOHEADER h{};
+    h.biSize = c.HeaderSize;
+    h.biWidth = c.Width;
+    h.biHeight = c.Height;
+    h.biPlanes = c.Planes;
+    h.biBitCount = c.Bits;
+    h.biCompression = c.Compression;
+    h.biClrUsed = c.ColoursUsed;
+    std::vector<uint8_t> header(c.HeaderSize);
+    std::memcpy(header.data(), &h, sizeof h);
+    std::vector<uint8_t> extra;
+    if (c.Compression == BI_BITFIELDS) {
+        if (c.HeaderSize > sizeof h) std::memcpy(header.data() + sizeof h, c.Masks, sizeof c.Masks);
+        else extra.assign(reinterpret_cast<const uint8_t*>(c.Masks), reinterpret_cast<const uint8_t*>(c.Masks) + 12);
+    }
+    if (c.Bits <= 8) extra.resize(extra.size() + 4 * (c.ColoursUsed ? c.ColoursUsed : 1u << c.Bits), 0x7F);
+    const int width = c.Width > 0 ? c.Width : 4, height = c.Height > 0 ? c.Height : 2;
+    std::vector<uint8_t> rows(size_t(((width * c.Bits + 31) / 32) * 4) * height - c.MissingBytes);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + 1);
+    BITMAPFILEHEADER f{};
+    f.bfType = 0x4D42;
+    f.bfOffBits = static_cast<DWORD>(sizeof f + header.size() + extra.size());
+    f.bfSize = static_cast<DWORD>(f.bfOffBits + rows.size());
+    std::vector<uint8_t> file(reinterpret_cast<uint8_t*>(&f), reinterpret_cast<uint8_t*>(&f) + sizeof f);
+    for (const auto* part : {&header, &extra, &rows}) file.insert(file.end(), part->begin(), part->end());
+    return file;
+}
+
+class BitmapHeader : public testing::TestWithParam<THeaderCase> {};
+
+// A file the header does not describe soundly is refused before anything is allocated, and the bitmap
+// keeps its picture.
+TEST_P(BitmapHeader, LoadsOnlyWhatItDescribes) {
+    const THeaderCase& c = GetParam();
+    TBitmap bmp;
+    Fill(bmp, 3, 3, clRed);
+    const std::vector<uint8_t> file = BitmapFile(c);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+    stream.SetPosition(0);
+    if (!c.Valid) {
+        EXPECT_THROW(bmp.LoadFromStream(stream), EInvalidGraphic);
+        EXPECT_EQ(bmp.Width(), 3);
+        EXPECT_EQ(bmp.Height(), 3);
+        EXPECT_EQ(Pixel32(bmp, 1, 1), 0xFF0000u);
+        return;
+    }
+    bmp.LoadFromStream(stream);
+    EXPECT_EQ(bmp.Width(), 4);
+    EXPECT_EQ(bmp.Height(), 2);
+    // The bottom row comes first in the file.
+    EXPECT_EQ(static_cast<uint8_t*>(bmp.ScanLine(1))[0], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, BitmapHeader,
+    testing::Values(THeaderCase{.Name = "Plain", .Valid = true},
+                    THeaderCase{.Name = "LargerHeaderWithMasks", .HeaderSize = sizeof(BITMAPV4HEADER), .Bits = 32,
+                                .Compression = BI_BITFIELDS, .Masks = {0xFF0000, 0xFF00, 0xFF}, .Valid = true},
+                    THeaderCase{.Name = "TwoPlanes", .Planes = 2}, THeaderCase{.Name = "ThreeBits", .Bits = 3},
+                    THeaderCase{.Name = "RunLength", .Bits = 8, .Compression = BI_RLE8},
+                    THeaderCase{.Name = "MasksOf24Bits", .Compression = BI_BITFIELDS, .Masks = {0xFF0000, 0xFF00, 0xFF}},
+                    THeaderCase{.Name = "UnknownMasks", .Bits = 32, .Compression = BI_BITFIELDS,
+                                .Masks = {0xFF, 0xFF00, 0xFF0000}},
+                    THeaderCase{.Name = "ZeroWidth", .Width = 0}, THeaderCase{.Name = "NegativeWidth", .Width = -4},
+                    THeaderCase{.Name = "ZeroHeight", .Height = 0},
+                    THeaderCase{.Name = "LowestHeight", .Height = INT32_MIN},
+                    THeaderCase{.Name = "MoreColoursThanTheDepth", .Bits = 1, .ColoursUsed = 3},
+                    THeaderCase{.Name = "ShortRows", .MissingBytes = 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// 23170 x 23170 x 4 bytes is under the 2 GiB a bitmap may ask for, and no 32-bit process has that much
+// address space in one piece: the system's section cannot be made.
+TEST(Bitmap, ASectionTheSystemCannotGiveIsOutOfResourcesAndTheBitmapStaysAsItWas) {
+    TBitmap bmp;
+    Fill(bmp, 3, 3, clRed);
+    EXPECT_THROW(bmp.SetSize(23170, 23170), rtl::EOutOfResources);
+    EXPECT_EQ(bmp.Width(), 3);
+    EXPECT_EQ(bmp.Height(), 3);
+    EXPECT_EQ(Pixel32(bmp, 2, 2), 0xFF0000u);
 }
 
 TEST(Bitmap, HandleAdoptsSectionsAndCopiesDeviceBitmaps) {

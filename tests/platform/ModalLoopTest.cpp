@@ -118,6 +118,16 @@ TEST_F(ModalLoopTest, AReleasedFormGoesOnlyOnceItsLoopTookTheRequest) {
     EXPECT_TRUE(FormFreed());
 }
 
+TEST_F(ModalLoopTest, AQuitEndsTheLoopCancelledAndGoesOnToTheLoopOutside) {
+    host->Post([] { PostQuitMessage(7); });
+    ExpectModalEndsCancelled();
+    EXPECT_FALSE(form->IsModal());
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(ModalLoopTest, APressInTheHostsWindowEndsWhenTheLoopStarts) {
     SetCapture(host->window);
     bool captureHeld = true;

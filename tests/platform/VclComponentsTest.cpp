@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/Components.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "host/MessageBoxWatcher.h"
+#include "tests/support/CrashCapture.h"
 
 namespace {
 
@@ -157,6 +160,61 @@ TEST_F(VclTest, ApplicationHandsExceptionsToItsHook) {
     }
     EXPECT_EQ(sink.message, L"bad value");
 }
+
+struct THandlingCase {
+    const char* Name;
+    std::function<void()> Raise;
+    bool HandlerRaises;
+    // What the user is shown (the box's text, none when no box), and what reaches the crash reporter.
+    const wchar_t* Shown;
+    const wchar_t* Reported;
+};
+
+class ApplicationExceptionTest : public VclTest, public testing::WithParamInterface<THandlingCase> {};
+
+// Without OnException the message is shown in a box with the application's title; what the handler raises,
+// or an exception of no known kind, ends at the crash reporter.
+TEST_P(ApplicationExceptionTest, IsShownOrReportedOnce) {
+    const THandlingCase& c = GetParam();
+    struct TRaisingHandler {
+        void Handle(rtl::TPersistent*, const std::exception&) { throw rtl::EInvalidOperation(L"from the handler"); }
+    } handler;
+    if (c.HandlerRaises) vcl::Application->OnException = rtl::MakeMethod<&TRaisingHandler::Handle>(&handler);
+    vcl::Application->Title = L"Torvel";
+    testsupport::CrashCapture crashes;
+    kvhost::TMessageBoxWatcher boxes;
+    try {
+        c.Raise();
+    } catch (...) {
+        vcl::Application->HandleException(nullptr);
+    }
+    const std::vector<kvhost::TSeenBox> seen = boxes.Take();
+    if (c.Shown) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].Title, L"Torvel");
+        EXPECT_EQ(seen[0].Text, c.Shown);
+    } else {
+        EXPECT_TRUE(seen.empty());
+    }
+    if (c.Reported) {
+        ASSERT_EQ(crashes.reports.size(), 1u);
+        EXPECT_EQ(crashes.reports[0].Message, c.Reported);
+    } else {
+        EXPECT_TRUE(crashes.reports.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ApplicationExceptionTest,
+    testing::Values(
+        THandlingCase{"NoHandlerShowsTheMessage", [] { throw rtl::EConvertError(L"Bad value"); }, false,
+                      L"Bad value.", nullptr},
+        THandlingCase{"NoHandlerKeepsAClosingStop", [] { throw rtl::EConvertError(L"Bad value."); }, false,
+                      L"Bad value.", nullptr},
+        THandlingCase{"ARaisingHandlerReportsItsOwn", [] { throw rtl::EConvertError(L"Bad value"); }, true, nullptr,
+                      L"from the handler"},
+        THandlingCase{"AnUnknownKindIsReported", [] { throw 42; }, false, nullptr, L"Unknown exception"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(VclTest, ExceptionInsideAWindowProcedureStaysOnOurSide) {
     struct TThrowing : vcl::TForm {
