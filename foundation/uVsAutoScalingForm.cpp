@@ -45,6 +45,12 @@ void TVsAutoScalingForm::Dispatch(vcl::TMessage& Message) {
 }
 
 void TVsAutoScalingForm::WMDpiChanged(vcl::TMessage& Message) {
+    if (Message.Source != vcl::msWindow) {
+        // Anyone's message: the densities and the rectangle are not read; the monitor's density is.
+        ApplyScale();
+        Message.Result = 0;
+        return;
+    }
     const float scale = GetUiScale();
     const int y = VsScaledPPI(HIWORD(Message.WParam), scale);
     const int x = VsScaledPPI(LOWORD(Message.WParam), scale);

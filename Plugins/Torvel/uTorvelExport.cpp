@@ -231,7 +231,8 @@ void TTorvelPlugin::WriteCut(ISolutionCut* aCut, TPlanBytes& aOut) {
 TKvpResult TTorvelPlugin::DoBatchSavePlot(uint32_t aWindow, TKvpSaveTarget, const std::wstring& aPath,
                                           ISolution* aSolution) {
     if (!thePlotterInfo) return vprNotInitialized;
-    vcl::Application->SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
+    // The host's window owns the sheets' error boxes during the save, and no longer.
+    vcl::TApplicationHandleScope owner(*vcl::Application, reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
     // The table cuts from this file: it is replaced only once the whole document is written. A
     // save that cannot even start still builds the document, so the host is asked, shown and
     // marked the same either way; the result then tells the failure.

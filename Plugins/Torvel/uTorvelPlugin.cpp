@@ -105,9 +105,7 @@ TKvpResult TTorvelPlugin::DoAbout(uint32_t aWindow) {
     // Before Initialize and after Finalize the form has no words; nothing of it is made, not even a window.
     if (!TorvelLangModule) throw rtl::Exception(L"The plug-in is not initialized: the About box has no language");
     // The host's window owns the box and our message boxes while it is up, and no longer.
-    vcl::TApplication& application = *vcl::Application;
-    rtl::ScopeExit restoreOwner([&application, previous = application.Handle()] { application.SetHandle(previous); });
-    application.SetHandle(reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
+    vcl::TApplicationHandleScope owner(*vcl::Application, reinterpret_cast<HWND>(static_cast<uintptr_t>(aWindow)));
     fKvTorvelAbout = new TfKvTorvelAbout(vcl::Application);
     // A form freed under its loop (the host's Finalize from inside it) has emptied the variable itself.
     rtl::ScopeExit freeForm([] { delete fKvTorvelAbout; });

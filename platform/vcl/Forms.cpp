@@ -193,15 +193,28 @@ void TForm::ScaleContents(int M, int D) {
 }
 
 void TForm::WMDpiChanged(TMessage& Message) {
+    Message.Result = 0;
+    if (Message.Source != msWindow) {
+        // Another thread's message may be anyone's, and nothing copied its rectangle: the form takes the
+        // density of its monitor, which is what the message is there to tell.
+        const int ppi = MonitorPixelsPerInch();
+        if (ppi > 0 && ppi != pixelsPerInch_) ApplyDensity(ppi, ScaledInPlace(ppi));
+        return;
+    }
     const int ppi = HIWORD(Message.WParam);
     ApplyDensity(ppi, SuggestedBounds(Message, ppi));
-    Message.Result = 0;
 }
 
+int TForm::MonitorPixelsPerInch() const { return Screen ? Screen->MonitorFromRect(BoundsRect()).PixelsPerInch : 0; }
+
 RECT TForm::SuggestedBounds(const TMessage& Message, int NewPPI) const {
-    // The gate lets this message through only from the window's own thread, where the rectangle is the
-    // system's (or our own code's); without one the form keeps its top left and scales its size.
-    if (Message.LParam) return *reinterpret_cast<const RECT*>(Message.LParam);
+    // On the window's own thread the rectangle is the system's (or our own code's); without one the form
+    // keeps its top left and scales its size.
+    if (Message.Source == msWindow && Message.LParam) return *reinterpret_cast<const RECT*>(Message.LParam);
+    return ScaledInPlace(NewPPI);
+}
+
+RECT TForm::ScaledInPlace(int NewPPI) const {
     RECT r = BoundsRect();
     if (NewPPI <= 0 || pixelsPerInch_ <= 0) return r;
     return {r.left, r.top, r.left + MulDiv(Width(), NewPPI, pixelsPerInch_),

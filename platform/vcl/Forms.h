@@ -105,12 +105,16 @@ protected:
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
     // The window moved to a density: WParam's words are the new horizontal and vertical density,
-    // LParam the suggested window rectangle, which the form takes.
+    // LParam the suggested window rectangle, which the form takes. From another thread neither is read:
+    // the form takes its monitor's density.
     void WMDpiChanged(TMessage& Message);
     // Scales the controls and fonts to NewPPI and moves the window to Bounds with one SetWindowPos.
     void ApplyDensity(int NewPPI, const RECT& Bounds);
     // The window rectangle a density change suggests: the message's, else the form's scaled in place.
     RECT SuggestedBounds(const TMessage& Message, int NewPPI) const;
+    RECT ScaledInPlace(int NewPPI) const;
+    // The density of the monitor nearest to the form (0 without a screen).
+    int MonitorPixelsPerInch() const;
     void DeferredWork() override;
 
 private:
@@ -236,6 +240,23 @@ public:
 
 private:
     HWND handle_ = nullptr;
+};
+
+// The application's window for one call of the host's: the window it names while the scope lasts, the
+// earlier one after it, so no later box or form belongs to a window the host handed over for that call.
+class TApplicationHandleScope {
+public:
+    TApplicationHandleScope(TApplication& AApplication, HWND Window) noexcept
+        : application_(AApplication), previous_(AApplication.Handle()) {
+        application_.SetHandle(Window);
+    }
+    TApplicationHandleScope(const TApplicationHandleScope&) = delete;
+    TApplicationHandleScope& operator=(const TApplicationHandleScope&) = delete;
+    ~TApplicationHandleScope() { application_.SetHandle(previous_); }
+
+private:
+    TApplication& application_;
+    HWND previous_;
 };
 
 // Created by InitializeVcl, freed by FinalizeVcl; none outside that span.

@@ -11,7 +11,7 @@ namespace {
 LRESULT CALLBACK UtilWindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     IWindowTarget* target = WindowObject(hwnd).Target;
     const TMessageSource source = WindowMessageSource();
-    if (!target || !AdmittedFromWindow(msg, source)) {
+    if (!target || !AdmittedFromWindow(msg)) {
         if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
         return DefWindowProcW(hwnd, msg, wp, lp);
     }

@@ -63,13 +63,10 @@ constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
 // Whether a window procedure hands a message to its object. Every number from WM_USER up belongs to a
 // private protocol (the layer's CM_ and CN_ notifications, a library's own messages): between our objects
 // they are calls (Perform), so one that arrives through a window is someone else's and goes to
-// DefWindowProc, whatever it carries; CM_DEFERRED alone passes, since it carries nothing. The system sends
-// WM_DPICHANGED on the window's own thread and does not copy its rectangle for anyone else.
-constexpr bool AdmittedFromWindow(UINT Msg, TMessageSource Source) noexcept {
-    if (Msg >= WM_USER) return Msg == CM_DEFERRED;
-    if (Msg == WM_DPICHANGED_MESSAGE) return Source == msWindow;
-    return true;
-}
+// DefWindowProc, whatever it carries; CM_DEFERRED alone passes, since it carries nothing. A system message
+// that carries an address is read only where the system guarantees it: WM_DPICHANGED's densities and
+// rectangle only from the window's own thread (its handlers look at the monitor for one from elsewhere).
+constexpr bool AdmittedFromWindow(UINT Msg) noexcept { return Msg < WM_USER || Msg == CM_DEFERRED; }
 
 // One row of a class's message map: a message and the member that handles it.
 template <typename C>

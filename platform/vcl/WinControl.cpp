@@ -159,7 +159,7 @@ LRESULT CALLBACK TWinControl::WindowProcedure(HWND hwnd, UINT msg, WPARAM wp, LP
     TWinControl* control = object.Control;
     if (object.Bound) control->handle_ = hwnd;
     const TMessageSource source = WindowMessageSource();
-    if (!control || !AdmittedFromWindow(msg, source)) {
+    if (!control || !AdmittedFromWindow(msg)) {
         if (msg == WM_NCDESTROY) ForgetWindow(hwnd);
         return DefWindowProcW(hwnd, msg, wp, lp);
     }

@@ -143,15 +143,11 @@ TEST_F(MessageGateTest, TheColourQuestionGoesOnlyToAChildOfOurs) {
     DestroyWindow(foreign);
 }
 
-TEST_F(MessageGateTest, ADensityChangeIsTakenOnlyFromTheWindowsOwnThread) {
-    const RECT before = form->BoundsRect();
-    const WPARAM dpi = MAKEWPARAM(144, 144);
-    // Posted, and sent by another thread: the system does neither, and neither copies the rectangle.
-    PostMessageW(form->Handle(), vcl::WM_DPICHANGED_MESSAGE, dpi, 0x10);
-    Pump();
+// Another thread sends WM_DPICHANGED with the given parameters and waits for the answer.
+void SendFromAnotherThread(HWND wnd, WPARAM wp, LPARAM lp) {
     std::atomic<bool> sent{false};
-    std::thread sender([&, wnd = form->Handle()] {
-        SendMessageW(wnd, vcl::WM_DPICHANGED_MESSAGE, dpi, 0x10);
+    std::thread sender([&] {
+        SendMessageW(wnd, vcl::WM_DPICHANGED_MESSAGE, wp, lp);
         sent = true;
     });
     for (int i = 0; i < 200 && !sent; ++i) {
@@ -159,8 +155,22 @@ TEST_F(MessageGateTest, ADensityChangeIsTakenOnlyFromTheWindowsOwnThread) {
         Pump();
     }
     sender.join();
+}
+
+TEST_F(MessageGateTest, ADensityChangeIsReadOnlyFromTheWindowsOwnThread) {
+    const RECT before = form->BoundsRect();
+    const WPARAM dpi = MAKEWPARAM(144, 144);
+    // Posted: the system never posts it, and nobody copies the rectangle, so it does nothing.
+    PostMessageW(form->Handle(), vcl::WM_DPICHANGED_MESSAGE, dpi, 0x10);
+    Pump();
     EXPECT_TRUE(reached.empty());
-    EXPECT_EQ(form->PixelsPerInch(), 96);
+    // Sent by another thread: neither the densities nor the rectangle are read; the form looks at its
+    // monitor, whose density it has already.
+    SendFromAnotherThread(form->Handle(), dpi, 0x10);
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_EQ(reached[0].second, vcl::msOtherThread);
+    const int monitor = vcl::Screen->MonitorFromRect(before).PixelsPerInch;
+    EXPECT_EQ(form->PixelsPerInch(), monitor);
     const RECT after = form->BoundsRect();
     EXPECT_TRUE(EqualRect(&before, &after));
     // Sent on the window's own thread, as the system sends it.
@@ -169,6 +179,13 @@ TEST_F(MessageGateTest, ADensityChangeIsTakenOnlyFromTheWindowsOwnThread) {
     EXPECT_EQ(form->PixelsPerInch(), 144);
     EXPECT_EQ(form->Left(), 30);
     EXPECT_EQ(form->Width(), 450);
+    // Now off its monitor's density: another thread's message, whatever it says, brings it back to the
+    // monitor's, in place.
+    SendFromAnotherThread(form->Handle(), MAKEWPARAM(192, 192), 0x10);
+    EXPECT_EQ(form->PixelsPerInch(), monitor);
+    EXPECT_EQ(form->Left(), 30);
+    EXPECT_EQ(form->Top(), 40);
+    EXPECT_EQ(form->Width(), MulDiv(450, monitor, 144));
 }
 
 }  // namespace
