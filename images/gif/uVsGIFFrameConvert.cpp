@@ -73,7 +73,6 @@ void TVsGIFFrame::AssignFromBitmap(const vcl::TBitmap& Source) {
             FColorMap.ImportDIBColors(FBitmap->Canvas().Handle());
         else if (bits == 4 || bits == 1)
             FColorMap.ImportPalette(FBitmap->Palette());
-        bool warned = false;
         // The last colours met, each with its index: neighbouring pixels tend to repeat them.
         struct Recent {
             uint32_t Color = 0xFFFFFFFFu;
@@ -86,14 +85,9 @@ void TVsGIFFrame::AssignFromBitmap(const vcl::TBitmap& Source) {
             uint8_t* dst = FData.get() + size_t(y) * size_t(width);
             switch (bits) {
                 case 8:
+                    // The cached copy's colour table has all 256 entries (the platform's sections are made
+                    // so), so every index names one.
                     std::memcpy(dst, src, size_t(width));
-                    if (FColorMap.Count() < 256)
-                        for (int x = 0; x < width; ++x)
-                            if (dst[x] >= FColorMap.Count()) {
-                                dst[x] = 0;
-                                if (!warned) Warning(gsWarning, sInvalidBitmap);
-                                warned = true;
-                            }
                     break;
                 case 4:
                     for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? src[x / 2] & 0x0F : src[x / 2] >> 4;

@@ -111,7 +111,6 @@ inline constexpr std::wstring_view sNoColorTable = L"No global or local color ta
 inline constexpr std::wstring_view sUnsupportedClass = L"Object type not supported for operation";
 inline constexpr std::wstring_view sInvalidBitsPerPixel = L"Invalid Bits Per Pixel value";
 inline constexpr std::wstring_view sUnsupportedClipboardFormat = L"Unsupported clipboard format";
-inline constexpr std::wstring_view sInvalidBitmap = L"Bitmap image is not valid";
 inline constexpr std::wstring_view sInvalidPalette = L"Missing, invalid or empty palette";
 inline constexpr std::wstring_view sUnsupportedPixelFormat = L"Unsupported PixelFormat";
 inline constexpr std::wstring_view sInvalidImageDimensions = L"Invalid image dimensions";

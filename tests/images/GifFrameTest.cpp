@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "images/gif/uVsGIFImage.h"
+#include "platform/vcl/Picture.h"
 #include "tests/images/support/GifPictureFixture.h"
 #include "tests/images/support/PngSurface.h"
 #include "tests/support/ExpectError.h"
@@ -133,6 +134,66 @@ TEST(GifFrameAssign, TrueColourBitmapsAreReducedByThePicturesSettings) {
     EXPECT_NE(indices[0], t);
     EXPECT_EQ(f.ColorMap().GetColor(t), kRed);
     EXPECT_EQ(f.ColorMap().GetColor(indices[0]), kBlue);
+}
+
+// A graphic that only knows how to draw itself: one colour over its whole rectangle.
+class TSwatchGraphic : public vcl::TGraphic {
+    VCL_GRAPHIC_CLASS(TSwatchGraphic)
+public:
+    bool Empty() const override { return false; }
+    int Width() const override { return 3; }
+    int Height() const override { return 2; }
+    void SetWidth(int) override {}
+    void SetHeight(int) override {}
+    void LoadFromStream(rtl::TStream&) override {}
+    void SaveToStream(rtl::TStream&) override {}
+    void LoadFromClipboardFormat(uint16_t, HANDLE, HPALETTE) override {}
+    void SaveToClipboardFormat(uint16_t&, HANDLE&, HPALETTE&) override {}
+
+protected:
+    void Draw(vcl::TCanvas& ACanvas, const RECT& Rect) override {
+        ACanvas.Brush().Color = kGreen;
+        ACanvas.FillRect(Rect);
+    }
+};
+
+// A frame takes another frame (with the bitmap it rendered), a picture's graphic, and any graphic,
+// which it draws when no bitmap can be made of it; it goes into a bitmap as its rendering.
+TEST(GifFrameAssign, FromAFrameAPictureAndAnyGraphicAndIntoABitmap) {
+    TVsGIFImage image;
+    TVsGIFFrame& source = AddFrame(image, 1, 0, 2, 1, {0, 1}, {kRed, kBlue});
+    ASSERT_NE(source.Bitmap(), nullptr);
+    TVsGIFFrame& f = *new TVsGIFFrame(&image);
+    f.Assign(&source);
+    EXPECT_EQ(FrameIndices(f), (Bytes{0, 1}));
+    EXPECT_EQ(f.Left(), 1);
+    ASSERT_TRUE(f.HasBitmap()) << "the rendering comes along";
+    EXPECT_NE(f.Bitmap(), source.Bitmap());
+    EXPECT_EQ(f.Bitmap()->Canvas().Pixel(1, 0), kBlue);
+
+    TSwatchGraphic swatch;
+    f.Assign(&swatch);
+    gr32::TBitmap32 b;
+    ASSERT_TRUE(f.GetBitmap32(b));
+    EXPECT_EQ(Pixels(b), std::vector<uint32_t>(6, Opaque(kGreen)));
+
+    vcl::TBitmap red;
+    red.SetPixelFormat(vcl::pf24bit);
+    red.SetSize(2, 2);
+    red.Canvas().Brush().Color = kRed;
+    red.Canvas().FillRect(RECT{0, 0, 2, 2});
+    vcl::TPicture picture;
+    picture.Assign(&red);
+    f.Assign(&picture);
+    ASSERT_TRUE(f.GetBitmap32(b));
+    EXPECT_EQ(Pixels(b), std::vector<uint32_t>(4, Opaque(kRed)));
+
+    vcl::TBitmap back;
+    back.Assign(&f);
+    ASSERT_EQ(back.Width(), 2);
+    EXPECT_EQ(back.Canvas().Pixel(1, 1), kRed);
+    EXPECT_THROW(f.Assign(&image.GlobalColorMap()), rtl::EConvertError);
+    EXPECT_THROW(image.GlobalColorMap().Assign(&f), rtl::EConvertError) << "nothing else takes a frame";
 }
 
 TEST(GifFrameDrawing, TransparentPixelsKeepTheCanvasUnstretchedStretchedAndTiled) {

@@ -75,6 +75,27 @@ TEST(GifPictureEquality, OnlyThePictureItself) {
 // Draws the picture into a rectangle of the surface.
 void DrawOn(TVsGIFImage& image, pngtest::Surface& s, const RECT& r) { s.Canvas().StretchDraw(r, image); }
 
+// Other test programs use the system's clipboard too: it is opened once, when it is free, for a whole
+// exchange.
+bool OpenWhenFree(std::optional<vcl::TClipboard>& aClipboard) {
+    for (int attempt = 0; attempt < 5000 && !aClipboard; ++attempt) {
+        try {
+            aClipboard.emplace();
+        } catch (const rtl::EOSError&) {
+            SwitchToThread();
+        }
+    }
+    return aClipboard.has_value();
+}
+
+// The colours of a platform bitmap's pixels, row by row.
+std::vector<vcl::TColor> Colours(vcl::TBitmap& b) {
+    std::vector<vcl::TColor> out;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) out.push_back(b.Canvas().Pixel(x, y));
+    return out;
+}
+
 TEST(GifPictureDraw, AFrameOverTheBackgroundAndNothingWhileDrawing) {
     // A 2 x 1 frame, its second pixel transparent, on a 4 x 1 screen.
     TVsGIFImage image;
@@ -348,6 +369,191 @@ TEST(GifPictureAssign, FromABitmapAndToOne) {
                                           L"Object type not supported for operation");
 }
 
+// The picture's bitmap is its first frame on the screen: where the frame does not reach or is
+// transparent, what a new bitmap holds (black), or for a transparent frame the background colour.
+TEST(GifPictureBitmap, TheFirstFrameOnTheScreenWithTheBackgroundWhereItIsTransparent) {
+    constexpr vcl::TColor k = 0x000000, r = kRed, b = kBlue;
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        TVsGIFImage image;
+        image.SetWidth(4);
+        image.SetHeight(3);
+        image.SetDrawBackgroundColor(kBlue);
+        TVsGIFFrame& f = AddFrame(image, 1, 1, 2, 2, {0, 0, 0, 1}, {kRed, kGreen});
+        if (transparent) Control(f, dmNone, 1);
+        vcl::TBitmap* bitmap = image.GetBitmap();
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_EQ(bitmap->Width(), 4);
+        ASSERT_EQ(bitmap->Height(), 3);
+        const vcl::TColor out = transparent ? b : k, last = transparent ? b : kGreen;
+        EXPECT_EQ(Colours(*bitmap), (std::vector<vcl::TColor>{out, out, out, out,  //
+                                                               out, r, r, out,      //
+                                                               out, r, last, out}));
+    }
+}
+
+TEST(GifPictureAdd, TakesEveryFrameOfAPictureItselfIncludedAndAGraphicAsOneFrame) {
+    TVsGIFImage source;
+    AddFrame(source, 0, 0, 2, 1, {0, 1}, {kRed, kGreen});
+    AddFrame(source, 1, 0, 1, 1, {0}, {kBlue});
+    TVsGIFImage image;
+    TVsGIFFrame* last = image.Add(&source);
+    ASSERT_EQ(image.Images().Count(), 2);
+    EXPECT_EQ(last, image.Images().Frames(1));
+    EXPECT_EQ(FrameIndices(*image.Images().Frames(0)), (Bytes{0, 1}));
+    EXPECT_EQ(image.Images().Frames(1)->Left(), 1);
+    // Its own frames are counted before it adds them: twice as many, not without end.
+    image.Add(&image);
+    ASSERT_EQ(image.Images().Count(), 4);
+    EXPECT_EQ(FrameIndices(*image.Images().Frames(2)), (Bytes{0, 1}));
+
+    vcl::TBitmap bitmap;
+    bitmap.SetPixelFormat(vcl::pf24bit);
+    bitmap.SetSize(3, 1);
+    bitmap.Canvas().Brush().Color = kGreen;
+    bitmap.Canvas().FillRect(RECT{0, 0, 3, 1});
+    TVsGIFFrame* added = image.Add(&bitmap);
+    ASSERT_EQ(image.Images().Count(), 5);
+    EXPECT_EQ(added, image.Images().Frames(4));
+    gr32::TBitmap32 frame;
+    ASSERT_TRUE(added->GetBitmap32(frame));
+    EXPECT_EQ(Pixels(frame), std::vector<uint32_t>(3, Opaque(kGreen)));
+    TVsGIFFrame* copy = image.Add(image.Images().Frames(0));
+    ASSERT_EQ(image.Images().Count(), 6) << "a frame gives one copy";
+    EXPECT_EQ(FrameIndices(*copy), (Bytes{0, 1}));
+}
+
+// A picture and a clipboard hand over the graphic they hold; a bitmap on the clipboard becomes a frame.
+TEST(GifPictureAssign, FromAPictureTheClipboardsBitmapAndNothingElse) {
+    vcl::TBitmap bitmap;
+    bitmap.SetPixelFormat(vcl::pf24bit);
+    bitmap.SetSize(2, 2);
+    bitmap.Canvas().Brush().Color = kRed;
+    bitmap.Canvas().FillRect(RECT{0, 0, 2, 2});
+    auto isRed = [](TVsGIFImage& image) {
+        gr32::TBitmap32 b;
+        return image.Images().Count() == 1 && image.GetBitmap32(0, b) && Pixels(b) == std::vector<uint32_t>(4, Opaque(kRed));
+    };
+    vcl::TPicture picture;
+    picture.Assign(&bitmap);
+    TVsGIFImage image;
+    image.Assign(&picture);
+    EXPECT_TRUE(isRed(image)) << "from a picture";
+
+    // What a frame cannot be made from is refused, and the picture is left empty.
+    EXPECT_THROW(image.Assign(&image.GlobalColorMap()), rtl::EConvertError);
+    EXPECT_TRUE(image.Empty());
+
+    // The system's bitmap format handed over directly, and on a clipboard that holds nothing else.
+    uint16_t format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    bitmap.SaveToClipboardFormat(format, data, palette);
+    ASSERT_EQ(format, CF_BITMAP);
+    rtl::UniqueGdiObject handle(data);
+    rtl::UniquePalette ownPalette(palette);
+    image.LoadFromClipboardFormat(format, handle.Get(), palette);
+    EXPECT_TRUE(isRed(image)) << "from the bitmap's clipboard format";
+
+    std::optional<vcl::TClipboard> clipboard;
+    ASSERT_TRUE(OpenWhenFree(clipboard)) << "the clipboard stayed busy";
+    clipboard->Assign(bitmap);
+    ASSERT_TRUE(vcl::TClipboard::HasFormat(CF_BITMAP));
+    ASSERT_FALSE(vcl::TClipboard::HasFormat(CF_GIF()));
+    TVsGIFImage pasted;
+    pasted.Assign(&*clipboard);
+    EXPECT_TRUE(isRed(pasted)) << "from the clipboard";
+    clipboard->Clear();
+    EXPECT_THROW(pasted.Assign(&*clipboard), rtl::EConvertError) << "a clipboard without a picture";
+}
+
+// A progress handler that aborts the rendering: no bitmap, and the next asking renders it whole.
+TEST(GifPictureProgress, ARenderingAbortedByItsHandlerLeavesNoBitmap) {
+    struct TAbort {
+        bool abort = true;
+        std::vector<vcl::TProgressStage> stages;
+        void Progress(rtl::TPersistent*, vcl::TProgressStage Stage, uint8_t, bool, const RECT&, const std::wstring& Msg) {
+            if (Msg != L"Rendering") return;
+            stages.push_back(Stage);
+            if (abort && Stage == vcl::psRunning) throw rtl::EAbort(L"");
+        }
+    } handler;
+    TVsGIFImage image;
+    TVsGIFFrame& f = AddFrame(image, 0, 0, 3, 64, Bytes(3 * 64, 1), {kRed, kGreen});
+    image.OnProgress = rtl::MakeMethod<&TAbort::Progress>(&handler);
+    EXPECT_EQ(f.Bitmap(), nullptr);
+    EXPECT_FALSE(f.HasBitmap());
+    EXPECT_EQ(handler.stages, (std::vector<vcl::TProgressStage>{vcl::psStarting, vcl::psRunning, vcl::psEnding}));
+    handler.abort = false;
+    ASSERT_NE(f.Bitmap(), nullptr);
+    EXPECT_EQ(f.Bitmap()->Height(), 64);
+    EXPECT_EQ(f.Bitmap()->Canvas().Pixel(2, 63), kGreen);
+}
+
+// Frames and extensions moved, inserted and put in another's place: what is composed and written
+// follows the new order, also after a composition of the old one.
+TEST(GifPictureLists, FramesAndExtensionsReorderedInsertedAndReplaced) {
+    TVsGIFImage image;
+    TVsGIFFrame* red = &AddFrame(image, 0, 0, 1, 1, {0}, {kRed});
+    TVsGIFFrame* green = &AddFrame(image, 0, 0, 1, 1, {0}, {kGreen});
+    TVsGIFFrame* blue = &AddFrame(image, 0, 0, 1, 1, {0}, {kBlue});
+    TVsGIFFrameList& frames = image.Images();
+    auto composed = [&](int aIndex) {
+        gr32::TBitmap32 b;
+        EXPECT_TRUE(image.GetBitmap32(aIndex, b));
+        return Pixels(b).front();
+    };
+    EXPECT_EQ(composed(1), Opaque(kGreen));
+    frames.Move(2, 0);
+    EXPECT_EQ(frames.IndexOf(blue), 0);
+    EXPECT_EQ(composed(1), Opaque(kRed)) << "the composition of the old order is not reused";
+    EXPECT_EQ(frames.Add(green), 2) << "a frame already there keeps its place";
+    frames.Remove(red);
+    frames.Insert(0, red);
+    EXPECT_EQ(frames.IndexOf(red), 0);
+    EXPECT_EQ(composed(2), Opaque(kGreen));
+    // Another frame in green's place; green, no longer in the list, is the caller's to free.
+    TVsGIFFrame* white = &AddFrame(image, 0, 0, 1, 1, {0}, {vcl::TColor(0xFFFFFF)});
+    frames.Remove(white);
+    frames.SetItems(2, white);
+    delete green;
+    ASSERT_EQ(frames.Count(), 3);
+    EXPECT_EQ(composed(2), Opaque(vcl::TColor(0xFFFFFF)));
+    EXPECT_EQ(frames.IndexOf(green), -1);
+
+    // Two comments of the first frame, written in the order of its list.
+    auto comment = [&](const wchar_t* aText) {
+        auto* c = new TVsGIFCommentExtension(red);
+        c->Text().SetText(aText);
+        return c;
+    };
+    TVsGIFCommentExtension* a = comment(L"a");
+    TVsGIFCommentExtension* b = comment(L"b");
+    TVsGIFExtensionList& extensions = red->Extensions();
+    auto order = [&] {
+        std::string out;
+        TVsGIFImage back;
+        BytesStream in(SaveGif(image));
+        back.LoadFromStream(in);
+        TVsGIFExtensionList& loaded = back.Images().Frames(0)->Extensions();
+        for (int i = 0; i < loaded.Count(); ++i)
+            if (auto* c = dynamic_cast<TVsGIFCommentExtension*>(loaded.Extensions(i)))
+                out += rtl::WideToUtf8(c->Text().Text().substr(0, 1));
+        return out;
+    };
+    EXPECT_EQ(order(), "ab");
+    extensions.Move(1, 0);
+    EXPECT_EQ(order(), "ba");
+    extensions.Remove(a);
+    extensions.Insert(0, a);
+    EXPECT_EQ(order(), "ab");
+    TVsGIFCommentExtension* c = comment(L"c");
+    extensions.Remove(c);
+    extensions.SetItems(extensions.IndexOf(b), c);
+    delete b;
+    EXPECT_EQ(order(), "ac");
+}
+
 TEST(GifPictureClipboard, FormatDataAndTheSystemClipboard) {
     TVsGIFImage empty;
     uint16_t format = 1;
@@ -378,17 +584,9 @@ TEST(GifPictureClipboard, FormatDataAndTheSystemClipboard) {
     testsupport::ExpectError<EVsGIFException>([&] { back.LoadFromClipboardFormat(CF_TEXT, cut.Get(), nullptr); },
                                           L"Unsupported clipboard format");
 
-    // Through the system's clipboard, and back into a picture of the registered class. Other test
-    // programs use the clipboard too: it is opened once, when it is free, for the whole exchange.
+    // Through the system's clipboard, and back into a picture of the registered class.
     std::optional<vcl::TClipboard> clipboard;
-    for (int attempt = 0; attempt < 5000 && !clipboard; ++attempt) {
-        try {
-            clipboard.emplace();
-        } catch (const rtl::EOSError&) {
-            SwitchToThread();
-        }
-    }
-    ASSERT_TRUE(clipboard) << "the clipboard stayed busy";
+    ASSERT_TRUE(OpenWhenFree(clipboard)) << "the clipboard stayed busy";
     clipboard->Assign(*loaded.image);
     ASSERT_TRUE(vcl::TClipboard::HasFormat(CF_GIF()));
     TVsGIFImage pasted;
