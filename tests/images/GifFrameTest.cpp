@@ -177,13 +177,8 @@ TEST(GifFrameAssign, FromAFrameAPictureAndAnyGraphicAndIntoABitmap) {
     ASSERT_TRUE(f.GetBitmap32(b));
     EXPECT_EQ(Pixels(b), std::vector<uint32_t>(6, Opaque(kGreen)));
 
-    vcl::TBitmap red;
-    red.SetPixelFormat(vcl::pf24bit);
-    red.SetSize(2, 2);
-    red.Canvas().Brush().Color = kRed;
-    red.Canvas().FillRect(RECT{0, 0, 2, 2});
     vcl::TPicture picture;
-    picture.Assign(&red);
+    picture.Assign(SolidBitmap(2, 2, kRed).get());
     f.Assign(&picture);
     ASSERT_TRUE(f.GetBitmap32(b));
     EXPECT_EQ(Pixels(b), std::vector<uint32_t>(4, Opaque(kRed)));

@@ -349,13 +349,9 @@ TEST(GifPictureAssign, CopiesTheSettingsAndKeepsItsOwnHandlersAndBits) {
 }
 
 TEST(GifPictureAssign, FromABitmapAndToOne) {
-    vcl::TBitmap bitmap;
-    bitmap.SetPixelFormat(vcl::pf24bit);
-    bitmap.SetSize(3, 2);
-    bitmap.Canvas().Brush().Color = kBlue;
-    bitmap.Canvas().FillRect(RECT{0, 0, 3, 2});
+    auto bitmap = SolidBitmap(3, 2, kBlue);
     TVsGIFImage image;
-    image.Assign(&bitmap);
+    image.Assign(bitmap.get());
     ASSERT_EQ(image.Images().Count(), 1);
     EXPECT_EQ(image.Width(), 3);
     gr32::TBitmap32 b;
@@ -407,12 +403,8 @@ TEST(GifPictureAdd, TakesEveryFrameOfAPictureItselfIncludedAndAGraphicAsOneFrame
     ASSERT_EQ(image.Images().Count(), 4);
     EXPECT_EQ(FrameIndices(*image.Images().Frames(2)), (Bytes{0, 1}));
 
-    vcl::TBitmap bitmap;
-    bitmap.SetPixelFormat(vcl::pf24bit);
-    bitmap.SetSize(3, 1);
-    bitmap.Canvas().Brush().Color = kGreen;
-    bitmap.Canvas().FillRect(RECT{0, 0, 3, 1});
-    TVsGIFFrame* added = image.Add(&bitmap);
+    auto bitmap = SolidBitmap(3, 1, kGreen);
+    TVsGIFFrame* added = image.Add(bitmap.get());
     ASSERT_EQ(image.Images().Count(), 5);
     EXPECT_EQ(added, image.Images().Frames(4));
     gr32::TBitmap32 frame;
@@ -425,11 +417,8 @@ TEST(GifPictureAdd, TakesEveryFrameOfAPictureItselfIncludedAndAGraphicAsOneFrame
 
 // A picture and a clipboard hand over the graphic they hold; a bitmap on the clipboard becomes a frame.
 TEST(GifPictureAssign, FromAPictureTheClipboardsBitmapAndNothingElse) {
-    vcl::TBitmap bitmap;
-    bitmap.SetPixelFormat(vcl::pf24bit);
-    bitmap.SetSize(2, 2);
-    bitmap.Canvas().Brush().Color = kRed;
-    bitmap.Canvas().FillRect(RECT{0, 0, 2, 2});
+    auto red = SolidBitmap(2, 2, kRed);
+    vcl::TBitmap& bitmap = *red;
     auto isRed = [](TVsGIFImage& image) {
         gr32::TBitmap32 b;
         return image.Images().Count() == 1 && image.GetBitmap32(0, b) && Pixels(b) == std::vector<uint32_t>(4, Opaque(kRed));

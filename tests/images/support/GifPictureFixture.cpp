@@ -36,6 +36,15 @@ void AddAnimation(TVsGIFImage& image, int frames, int width, int height, uint32_
     }
 }
 
+std::unique_ptr<vcl::TBitmap> SolidBitmap(int width, int height, vcl::TColor colour) {
+    auto bitmap = std::make_unique<vcl::TBitmap>();
+    bitmap->SetPixelFormat(vcl::pf24bit);
+    bitmap->SetSize(width, height);
+    bitmap->Canvas().Brush().Color = colour;
+    bitmap->Canvas().FillRect(RECT{0, 0, width, height});
+    return bitmap;
+}
+
 uint64_t Hash(const gr32::TBitmap32& b) {
     if (b.Empty()) return Fnv1a64(nullptr, 0);
     return Fnv1a64(reinterpret_cast<const uint8_t*>(b.GetPixelPtr(0, 0)), size_t(b.Width()) * b.Height() * 4);

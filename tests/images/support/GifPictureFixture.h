@@ -3,6 +3,7 @@
 // indices and graphic control, and what a 32-bit target shows.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "images/gif/uVsGIFExtensions.h"
@@ -21,6 +22,9 @@ TVsGIFGraphicControlExtension& Control(TVsGIFFrame& frame, int disposal, int tra
 // Frames frames of Width x Height at (f % 16, f % 12), each with its own map of 16 colours and
 // indices of a noise below it, every disposal in turn, every third frame transparent (index 15).
 void AddAnimation(TVsGIFImage& image, int frames, int width, int height, uint32_t seed);
+
+// A 24-bit platform bitmap of one colour.
+std::unique_ptr<vcl::TBitmap> SolidBitmap(int width, int height, vcl::TColor colour);
 
 // The colours the frames are painted in.
 inline constexpr vcl::TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
