@@ -247,15 +247,6 @@ POINT TControl::ClientToScreen(POINT P) {
     return {P.x + o.x, P.y + o.y};
 }
 
-POINT TControl::OriginInWindow() const {
-    POINT p{0, 0};
-    for (const TControl* c = this; c && !dynamic_cast<const TWinControl*>(c); c = c->parent_) {
-        p.x += c->left_;
-        p.y += c->top_;
-    }
-    return p;
-}
-
 POINT TControl::ScreenToClient(POINT P) {
     POINT zero = ClientToScreen(POINT{0, 0});
     return {P.x - zero.x, P.y - zero.y};
@@ -343,15 +334,6 @@ void TControl::Invalidate() {
     InvalidateRect(parent_->handle_, &r, !(ControlStyle & csOpaque));
 }
 
-void TControl::Update() {
-    if (HWND w = NearestWindow()) UpdateWindow(w);
-}
-
-void TControl::Repaint() {
-    Invalidate();
-    Update();
-}
-
 void TControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
     RECT r = BoundsRect();
@@ -364,12 +346,6 @@ void TControl::ChangeScale(int M, int D) {
         font_ = f;
         Perform(CM_FONTCHANGED);
     }
-}
-
-void TControl::ScaleForPPI(int NewPPI) {
-    TForm* form = GetParentForm(this);
-    int current = form ? form->PixelsPerInch() : 96;
-    ChangeScale(NewPPI, current);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -119,14 +119,11 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool Value);
 
-    // Invalidate marks the control's area for painting; Repaint also paints it now.
+    // Marks the control's area for painting.
     virtual void Invalidate();
-    void Repaint();
-    void Update();
 
     // Scales positions, sizes and the font by M / D (children too, for a windowed control).
     virtual void ChangeScale(int M, int D);
-    virtual void ScaleForPPI(int NewPPI);
 
     // OnClick, or the linked action when OnClick is none or the action's own handler.
     virtual void Click();
@@ -139,8 +136,6 @@ public:
 
     // The window that shows this control (its own, or the nearest windowed parent's); none without one.
     HWND NearestWindow() const;
-    // The top left of the control in the client area of the window that shows it.
-    POINT OriginInWindow() const;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

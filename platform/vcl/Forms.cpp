@@ -158,12 +158,6 @@ void TForm::SetWindowState(TWindowState Value) {
     ShowWindow(Handle(), commands[Value]);
 }
 
-TMonitor TForm::Monitor() const {
-    if (!Screen) return {};
-    if (HandleAllocated()) return Screen->MonitorFromWindow(const_cast<TForm*>(this)->Handle());
-    return Screen->MonitorFromRect(BoundsRect());
-}
-
 void TForm::ScaleForPPI(int NewPPI) {
     if (NewPPI <= 0 || NewPPI == pixelsPerInch_) return;
     ChangeScale(NewPPI, pixelsPerInch_);
@@ -237,12 +231,6 @@ void TForm::ApplyDensity(int NewPPI, const RECT& Bounds) {
 }
 
 bool TForm::Showing() const { return HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
-
-void TForm::SetActiveControl(TWinControl* Control) {
-    activeControl_ = Control;
-    if (Control && HandleAllocated() && GetActiveWindow() == Handle() && Control->CanFocus())
-        ::SetFocus(Control->Handle());
-}
 
 void TForm::FocusControl(TWinControl* Control) {
     activeControl_ = Control;

@@ -62,12 +62,10 @@ public:
     int PixelsPerInch() const noexcept { return pixelsPerInch_; }
     void SetPixelsPerInch(int Value) noexcept { pixelsPerInch_ = Value; }
     // Scales the client size, the controls and the fonts from the current density to NewPPI.
-    void ScaleForPPI(int NewPPI) override;
-    TMonitor Monitor() const;
+    void ScaleForPPI(int NewPPI);
 
     bool KeyPreview = false;
     TWinControl* ActiveControl() const noexcept { return activeControl_; }
-    void SetActiveControl(TWinControl* Control);
     // Gives Control the focus now when the form is active, else when it next is.
     void FocusControl(TWinControl* Control);
     // Called as a control of this form receives the focus.

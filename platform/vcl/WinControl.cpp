@@ -354,10 +354,6 @@ void TWinControl::AnchorChildren(int OldWidth, int OldHeight) {
     }
 }
 
-void TWinControl::EnableAlign() {
-    if (alignLevel_ > 0 && --alignLevel_ == 0) Realign();
-}
-
 void TWinControl::Realign() {
     if (alignLevel_ > 0 || (ControlState & csAligning)) return;
     RECT r = ClientRect();

@@ -63,7 +63,6 @@ public:
     // Re-applies alignment and anchors of the children.
     void Realign();
     void DisableAlign() noexcept { ++alignLevel_; }
-    void EnableAlign();
     // The hold of one DisableAlign ends without realigning (a scope's end on either path: the caller
     // realigns after a scope that ended normally).
     void ResumeAlign() noexcept {
