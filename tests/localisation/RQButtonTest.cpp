@@ -656,12 +656,17 @@ TEST_F(ThemedButtonTest, AWindowRegionIsTheThemesRegionOfTheState) {
     EXPECT_EQ(GetWindowRgn(button->Handle(), got), ERROR) << "the region is taken away";
 }
 
+// The picture button's own rule gives no region, nor does the glyph button without visual styles.
 TEST_F(ButtonTest, WithoutVisualStylesAWindowRegionIsNone) {
+    auto* plain = new TRQPictureButton(form);
+    plain->SetParent(form);
     form->Handle();
-    button->SetUseWindowRegion(true);
     rtl::UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
     const auto got = static_cast<HRGN>(region.Get());
-    EXPECT_EQ(GetWindowRgn(button->Handle(), got), ERROR);
+    for (TRQPictureButton* b : {static_cast<TRQPictureButton*>(button), plain}) {
+        b->SetUseWindowRegion(true);
+        EXPECT_EQ(GetWindowRgn(b->Handle(), got), ERROR);
+    }
 }
 
 TEST_F(ButtonTest, TheLabelIsOpaqueOnlyWithoutVisualStyles) {
