@@ -1,11 +1,6 @@
 #include "images/uVsGraphicsHelper.h"
 
-#include "platform/rtl/DelayedLibrary.h"
-
 namespace {
-
-// Loaded at the first blend or gradient: the start of the library draws nothing.
-constinit rtl::TDelayedLibrary imageLibrary(L"msimg32.dll");
 
 // Channels become the 16-bit values c x 256 (255 gives 65280).
 TRIVERTEX Vertex(LONG x, LONG y, vcl::TColor color) {
@@ -19,14 +14,14 @@ TRIVERTEX Vertex(LONG x, LONG y, vcl::TColor color) {
 bool TVsGraphicsHelper::AlphaBlend(HDC aDcDest, int32_t aXOriginDest, int32_t aYOriginDest, int32_t aWidthDest,
                                    int32_t aHeightDest, HDC aDcSrc, int32_t aXOriginSrc, int32_t aYOriginSrc,
                                    int32_t aWidthSrc, int32_t aHeightSrc, BLENDFUNCTION aBlendFunc) noexcept {
-    const auto blend = imageLibrary.Proc<decltype(&::AlphaBlend)>("AlphaBlend");
+    const auto blend = vcl::ImageLibrary().Proc<decltype(&::AlphaBlend)>("AlphaBlend");
     return blend && blend(aDcDest, aXOriginDest, aYOriginDest, aWidthDest, aHeightDest, aDcSrc, aXOriginSrc,
                           aYOriginSrc, aWidthSrc, aHeightSrc, aBlendFunc) != FALSE;
 }
 
 bool TVsGraphicsHelper::GradientFill(HDC aDc, PTriVertex aVertex, uint32_t aNumVertex, void* aMesh, uint32_t aNumMesh,
                                      uint32_t aMode) noexcept {
-    const auto fill = imageLibrary.Proc<decltype(&::GradientFill)>("GradientFill");
+    const auto fill = vcl::ImageLibrary().Proc<decltype(&::GradientFill)>("GradientFill");
     return fill && fill(aDc, aVertex, aNumVertex, aMesh, aNumMesh, aMode) != FALSE;
 }
 

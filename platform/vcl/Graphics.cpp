@@ -19,8 +19,14 @@ COLORREF ColorToRGB(TColor Color) noexcept {
 
 namespace {
 
-// Loaded when a picture is first blended: a library that only draws must not load it to start.
+// Loaded when a picture is first blended or filled: a library that only draws must not load it to start.
 constinit rtl::TDelayedLibrary imageLibrary(L"msimg32.dll");
+
+}  // namespace
+
+rtl::TDelayedLibrary& ImageLibrary() noexcept { return imageLibrary; }
+
+namespace {
 
 struct BitmapInfo256 {
     BITMAPINFOHEADER Header;

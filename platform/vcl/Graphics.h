@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DelayedLibrary.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Persistent.h"
@@ -47,6 +48,8 @@ constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
 
 // System colours resolved through GetSysColor; every other value is returned as it is.
 COLORREF ColorToRGB(TColor Color) noexcept;
+// The system's blending and gradient library (msimg32), loaded on first use; the one loader of it.
+rtl::TDelayedLibrary& ImageLibrary() noexcept;
 
 class TCanvas;
 class TGraphic;
